@@ -1,0 +1,86 @@
+#ifndef RGBCOLOR_RGBCOLOR_H
+#define RGBCOLOR_RGBCOLOR_H
+
+#include <iosfwd>
+#include <type_traits>
+
+/// A colour as three single-precision intensities. Components are never
+/// clamped or normalised: values above 1, negative values, infinities and NaN
+/// are held and passed on unchanged by every operation.
+class RGBColor
+{
+public:
+    /// Red intensity.
+    float r;
+    /// Green intensity.
+    float g;
+    /// Blue intensity.
+    float b;
+
+    // Construction and assignment. Defined out of line; an optimized build
+    // with interprocedural optimization inlines them.
+
+    /// Black, (0, 0, 0).
+    RGBColor() noexcept;
+    /// A grey with all three components equal to `c`.
+    RGBColor(float c) noexcept;
+    /// The colour (`_r`, `_g`, `_b`).
+    RGBColor(float _r, float _g, float _b) noexcept;
+    /// A copy of `c`.
+    RGBColor(const RGBColor& c) noexcept;
+    /// Releases nothing.
+    ~RGBColor() noexcept;
+    /// Copies `rhs` unless it is this very colour; returns this colour.
+    RGBColor& operator=(const RGBColor& rhs) noexcept;
+
+    // Component-wise arithmetic. Each result component is rounded once to
+    // single precision, round to nearest with ties to even.
+
+    /// The component-wise sum.
+    RGBColor operator+(const RGBColor& c) const noexcept;
+    /// Adds `c` to this colour, component by component.
+    RGBColor& operator+=(const RGBColor& c) noexcept;
+    /// Every component multiplied by `s`.
+    RGBColor operator*(float s) const noexcept;
+    /// Multiplies every component by `s`.
+    RGBColor& operator*=(float s) noexcept;
+    /// Every component divided by `s`; a zero `s` gives infinities or NaN.
+    RGBColor operator/(float s) const noexcept;
+    /// Divides every component by `s`.
+    RGBColor& operator/=(float s) noexcept;
+    /// The component-wise product.
+    RGBColor operator*(const RGBColor& c) const noexcept;
+
+    // Comparison.
+
+    /// True when all three components compare equal as floats: 0 equals -0
+    /// and a NaN component equals nothing, itself included.
+    bool operator==(const RGBColor& c) const noexcept;
+
+    // Functions of the components.
+
+    /// Each component raised to the power `p` by the double-precision
+    /// `std::pow`, then rounded to single precision. Nothing is checked: an
+    /// exponent of 0 gives 1 even for NaN, a negative component with a
+    /// non-integral exponent gives NaN, and a zero component with a negative
+    /// exponent gives an infinity.
+    RGBColor powc(float p) const noexcept;
+    /// The mean of the three components, summed in double precision so that
+    /// large components do not overflow, then rounded once to single.
+    float average() const noexcept;
+};
+
+/// Writes `c` as "(r,g,b)" followed by `std::endl`, each component through the
+/// stream's own float insertion, so the caller's flags and precision apply.
+std::ostream& operator<<(std::ostream& os, const RGBColor& c);
+
+inline RGBColor RGBColor::operator+(const RGBColor& c) const noexcept
+{
+    return RGBColor(r + c.r, g + c.g, b + c.b);
+}
+
+// Arrays of colours are handed to code that sees them as packed floats.
+static_assert(sizeof(RGBColor) == 3 * sizeof(float), "RGBColor must hold exactly three floats");
+static_assert(std::is_standard_layout<RGBColor>::value, "RGBColor must be standard layout");
+
+#endif
