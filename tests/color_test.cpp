@@ -1,0 +1,270 @@
+#include "RGBColor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float inf = std::numeric_limits<float>::infinity();
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float fmax = std::numeric_limits<float>::max();
+
+// The nearest singles to 0.7, 1.2 and 1.44, by bit pattern.
+float fromBits(std::uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+const float near07 = fromBits(0x3F333333u);
+const float near12 = fromBits(0x3F99999Au);
+const float near144 = fromBits(0x3FB851ECu);
+
+std::uint32_t bits(float f)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+std::string text(const RGBColor& c)
+{
+    std::ostringstream os;
+    os << c;
+    return os.str();
+}
+
+// Bit for bit, so that -0 differs from 0; any NaN matches any NaN, since the
+// sign and payload of a computed NaN are the processor's choice.
+bool same(float actual, float expected)
+{
+    return (std::isnan(actual) && std::isnan(expected)) || bits(actual) == bits(expected);
+}
+
+testing::AssertionResult sameBits(const RGBColor& actual, const RGBColor& expected)
+{
+    if (same(actual.r, expected.r) && same(actual.g, expected.g) && same(actual.b, expected.b))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "actual " << text(actual) << "expected " << text(expected);
+}
+
+struct Built {
+    const char* name;
+    RGBColor actual;
+    RGBColor expected;
+};
+
+TEST(RGBColorConstruction, SetsComponents)
+{
+    const RGBColor source(1.0f, -0.0f, nan);
+    const std::vector<Built> cases = {
+        {"default is black", RGBColor(), RGBColor(0.0f, 0.0f, 0.0f)},
+        {"one float is a grey", RGBColor(0.5f), RGBColor(0.5f, 0.5f, 0.5f)},
+        {"grey keeps NaN", RGBColor(nan), RGBColor(nan, nan, nan)},
+        {"three floats in order", RGBColor(1.0f, 0.5f, near07), RGBColor(1.0f, 0.5f, near07)},
+        {"nothing is clamped", RGBColor(-2.0f, 3.5f, inf), RGBColor(-2.0f, 3.5f, inf)},
+        {"copy", RGBColor(source), RGBColor(1.0f, -0.0f, nan)},
+    };
+    for (const Built& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameBits(c.actual, c.expected));
+    }
+    // The three-float constructor must not be a grey of its first argument.
+    const RGBColor c(1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(c.r, 1.0f);
+    EXPECT_EQ(c.g, 2.0f);
+    EXPECT_EQ(c.b, 3.0f);
+}
+
+TEST(RGBColorAssignment, CopiesAndReturnsTarget)
+{
+    RGBColor target;
+    const RGBColor source(1.5f, -0.0f, inf);
+    RGBColor& result = (target = source);
+    EXPECT_EQ(&result, &target);
+    EXPECT_TRUE(sameBits(target, RGBColor(1.5f, -0.0f, inf)));
+    EXPECT_TRUE(sameBits(source, RGBColor(1.5f, -0.0f, inf)));
+}
+
+TEST(RGBColorAssignment, SelfAssignmentKeepsColour)
+{
+    RGBColor c(0.25f, nan, -3.0f);
+    const RGBColor& alias = c;
+    RGBColor& result = (c = alias);
+    EXPECT_EQ(&result, &c);
+    EXPECT_TRUE(sameBits(c, RGBColor(0.25f, nan, -3.0f)));
+}
+
+TEST(RGBColorAssignment, ChainsToTheRightmost)
+{
+    RGBColor a(1.0f);
+    RGBColor b(2.0f);
+    const RGBColor c(0.1f, 0.2f, 0.3f);
+    RGBColor& result = (a = b = c);
+    EXPECT_EQ(&result, &a);
+    EXPECT_TRUE(sameBits(a, c));
+    EXPECT_TRUE(sameBits(b, c));
+    EXPECT_TRUE(sameBits(c, RGBColor(0.1f, 0.2f, 0.3f)));
+}
+
+struct Sum {
+    const char* name;
+    RGBColor a;
+    RGBColor b;
+    RGBColor expected;
+};
+
+TEST(RGBColorAddition, RoundsOnceToNearestEven)
+{
+    const std::vector<Sum> cases = {
+        // 0.5 + 0.7f lies halfway between two singles; the even one is 1.2f.
+        {"grey plus colour", RGBColor(0.5f), RGBColor(1.0f, 0.5f, near07), RGBColor(1.5f, 1.0f, near12)},
+        {"tie to even below", RGBColor(1.0f), RGBColor(fromBits(0x33800000u)), RGBColor(1.0f)},
+        {"tie to even above", RGBColor(fromBits(0x3F800001u)), RGBColor(fromBits(0x33800000u)),
+         RGBColor(fromBits(0x3F800002u))},
+        {"components stay apart", RGBColor(1.0f, 2.0f, 3.0f), RGBColor(10.0f, 20.0f, 30.0f),
+         RGBColor(11.0f, 22.0f, 33.0f)},
+        {"signed zeros", RGBColor(-0.0f, 0.0f, -0.0f), RGBColor(-0.0f, -0.0f, 0.0f),
+         RGBColor(-0.0f, 0.0f, 0.0f)},
+        {"overflow to infinity", RGBColor(fmax, -fmax, 1.0f), RGBColor(fmax, -fmax, -1.0f),
+         RGBColor(inf, -inf, 0.0f)},
+        {"special values", RGBColor(inf, inf, nan), RGBColor(1.0f, -inf, 0.0f), RGBColor(inf, nan, nan)},
+    };
+    for (const Sum& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RGBColor a = c.a;
+        const RGBColor b = c.b;
+        EXPECT_TRUE(sameBits(a + b, c.expected));
+        EXPECT_TRUE(sameBits(a, c.a)) << "left operand changed";
+        EXPECT_TRUE(sameBits(b, c.b)) << "right operand changed";
+    }
+}
+
+struct Power {
+    const char* name;
+    RGBColor base;
+    float p;
+    RGBColor expected;
+};
+
+TEST(RGBColorPowc, RaisesEachComponent)
+{
+    const std::vector<Power> cases = {
+        {"square of the sum", RGBColor(1.5f, 1.0f, near12), 2.0f, RGBColor(2.25f, 1.0f, near144)},
+        {"zero exponent of black", RGBColor(), 0.0f, RGBColor(1.0f)},
+        {"zero exponent of specials", RGBColor(nan, inf, -inf), 0.0f, RGBColor(1.0f)},
+        {"negative base, fractional exponent", RGBColor(-1.0f, 0.25f, 4.0f), 0.5f, RGBColor(nan, 0.5f, 2.0f)},
+        {"black to the minus one", RGBColor(), -1.0f, RGBColor(inf)},
+        {"negative zero to the minus one", RGBColor(-0.0f, 0.0f, -0.0f), -1.0f, RGBColor(-inf, inf, -inf)},
+        // 10^40 is finite in double but not in single precision.
+        {"rounding to single overflows", RGBColor(10.0f, 2.0f, 0.5f), 40.0f,
+         RGBColor(inf, 1099511627776.0f, fromBits(0x2B800000u))},
+        {"double result rounded to nearest single", RGBColor(3.0f), 40.0f, RGBColor(fromBits(0x5F28B8B4u))},
+        // (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24 is exact in double and halfway
+        // between two singles: it rounds to the even one, where powf does not.
+        {"exact double result tied to even", RGBColor(fromBits(0x3F800800u)), 2.0f,
+         RGBColor(fromBits(0x3F801000u))},
+    };
+    for (const Power& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RGBColor base = c.base;
+        EXPECT_TRUE(sameBits(base.powc(c.p), c.expected));
+        EXPECT_TRUE(sameBits(base, c.base)) << "powc changed its colour";
+    }
+}
+
+struct Derived {
+    const char* name;
+    RGBColor actual;
+    RGBColor expected;
+};
+
+TEST(RGBColorArithmetic, ScalesAndMultipliesComponentWise)
+{
+    const RGBColor c(1.0f, -2.0f, 0.5f);
+    const std::vector<Derived> cases = {
+        {"times scalar", c * 2.0f, RGBColor(2.0f, -4.0f, 1.0f)},
+        {"times colour", c * RGBColor(3.0f, 0.5f, -0.0f), RGBColor(3.0f, -1.0f, -0.0f)},
+        {"divided by scalar", c / 4.0f, RGBColor(0.25f, -0.5f, 0.125f)},
+        // A true division: 5 times the single nearest 1/3 would give 0x3FD55556.
+        {"division rounds once", RGBColor(5.0f, 3.0f, 9.0f) / 3.0f,
+         RGBColor(fromBits(0x3FD55555u), 1.0f, 3.0f)},
+        {"divided by zero", RGBColor(1.0f, -1.0f, 0.0f) / 0.0f, RGBColor(inf, -inf, nan)},
+    };
+    for (const Derived& d : cases) {
+        SCOPED_TRACE(d.name);
+        EXPECT_TRUE(sameBits(d.actual, d.expected));
+    }
+    EXPECT_TRUE(sameBits(c, RGBColor(1.0f, -2.0f, 0.5f))) << "an operator changed its operand";
+}
+
+TEST(RGBColorArithmetic, CompoundOperatorsUpdateTarget)
+{
+    RGBColor c(1.0f, -2.0f, 0.5f);
+    EXPECT_EQ(&(c += RGBColor(0.5f, 1.0f, near07)), &c);
+    EXPECT_TRUE(sameBits(c, RGBColor(1.5f, -1.0f, near12)));
+    EXPECT_EQ(&(c *= 2.0f), &c);
+    EXPECT_TRUE(sameBits(c, RGBColor(3.0f, -2.0f, fromBits(0x4019999Au))));
+    EXPECT_EQ(&(c /= 4.0f), &c);
+    EXPECT_TRUE(sameBits(c, RGBColor(0.75f, -0.5f, fromBits(0x3F19999Au))));
+}
+
+struct Comparison {
+    const char* name;
+    RGBColor a;
+    RGBColor b;
+    bool equal;
+};
+
+TEST(RGBColorComparison, ComparesComponentsExactly)
+{
+    const std::vector<Comparison> cases = {
+        {"same values", RGBColor(1.0f, 2.0f, 3.0f), RGBColor(1.0f, 2.0f, 3.0f), true},
+        {"red differs", RGBColor(1.0f, 2.0f, 3.0f), RGBColor(9.0f, 2.0f, 3.0f), false},
+        {"green differs", RGBColor(1.0f, 2.0f, 3.0f), RGBColor(1.0f, 9.0f, 3.0f), false},
+        {"blue differs", RGBColor(1.0f, 2.0f, 3.0f), RGBColor(1.0f, 2.0f, 9.0f), false},
+        {"one ulp apart", RGBColor(1.0f), RGBColor(1.0f, 1.0f, fromBits(0x3F800001u)), false},
+        {"zero equals negative zero", RGBColor(0.0f), RGBColor(-0.0f), true},
+        {"NaN equals nothing", RGBColor(nan, 1.0f, 1.0f), RGBColor(nan, 1.0f, 1.0f), false},
+    };
+    for (const Comparison& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a == c.b, c.equal) << text(c.a) << text(c.b);
+        EXPECT_EQ(c.b == c.a, c.equal) << text(c.b) << text(c.a);
+    }
+    const RGBColor withNan(0.0f, nan, 0.0f);
+    EXPECT_FALSE(withNan == withNan);
+}
+
+struct Mean {
+    const char* name;
+    RGBColor c;
+    float expected;
+};
+
+TEST(RGBColorAverage, IsTheMeanOfTheComponents)
+{
+    const float tiny = fromBits(0x33800000u); // 2^-24
+    const std::vector<Mean> cases = {
+        {"grey", RGBColor(0.5f), 0.5f},
+        {"exact mean", RGBColor(1.0f, 2.0f, 6.0f), 3.0f},
+        {"third rounded to nearest", RGBColor(0.0f, 0.0f, 1.0f), fromBits(0x3EAAAAABu)},
+        // A single-precision sum would lose both small parts and give 0x3EAAAAAB.
+        {"sum kept in double", RGBColor(1.0f, tiny, tiny), fromBits(0x3EAAAAACu)},
+        {"no overflow in the sum", RGBColor(fmax), fmax},
+        {"opposite infinities", RGBColor(inf, -inf, 0.0f), nan},
+    };
+    for (const Mean& m : cases) {
+        SCOPED_TRACE(m.name);
+        EXPECT_TRUE(same(m.c.average(), m.expected)) << m.c.average() << " for " << text(m.c);
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "RGBColor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string text(const RGBColor& c)
+{
+    std::ostringstream os;
+    os << c;
+    return os.str();
+}
+
+struct Form {
+    RGBColor c;
+    const char* expected;
+};
+
+TEST(RGBColorText, DefaultFormIsShortestGeneral)
+{
+    float near12;
+    float near144;
+    const std::uint32_t u12 = 0x3F99999Au;
+    const std::uint32_t u144 = 0x3FB851ECu;
+    std::memcpy(&near12, &u12, sizeof near12);
+    std::memcpy(&near144, &u144, sizeof near144);
+    const std::vector<Form> cases = {
+        {RGBColor(), "(0,0,0)\n"},
+        {RGBColor(1.5f, 1.0f, near12), "(1.5,1,1.2)\n"},
+        {RGBColor(2.25f, 1.0f, near144), "(2.25,1,1.44)\n"},
+        {RGBColor(-0.5f, 0.0f, 1.0f), "(-0.5,0,1)\n"},
+        {RGBColor(1234567.0f, 0.125f, 1e-7f), "(1.23457e+06,0.125,1e-07)\n"},
+    };
+    for (const Form& f : cases) {
+        SCOPED_TRACE(f.expected);
+        EXPECT_EQ(text(f.c), f.expected);
+    }
+}
+
+TEST(RGBColorText, ObeysAndKeepsCallersFormat)
+{
+    std::ostringstream os;
+    os << std::fixed;
+    os.precision(2);
+    const std::ios_base::fmtflags flags = os.flags();
+    os << RGBColor(1.5f, 1.0f, 1.2f);
+    EXPECT_EQ(os.str(), "(1.50,1.00,1.20)\n");
+    EXPECT_EQ(os.flags(), flags);
+    EXPECT_EQ(os.precision(), 2);
+}
+
+TEST(RGBColorText, ChainsOnBothSides)
+{
+    std::ostringstream os;
+    std::ostream& result = (os << "a = " << RGBColor(1.0f) << "b = " << RGBColor(0.5f) << std::endl);
+    EXPECT_EQ(&result, &os);
+    EXPECT_EQ(os.str(), "a = (1,1,1)\nb = (0.5,0.5,0.5)\n\n");
+}
+
+// Keeps what is written and, for each flush, how much had been written by then.
+class RecordingBuf : public std::streambuf
+{
+public:
+    std::string written;
+    std::vector<std::size_t> flushedAt;
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof()))
+            written += traits_type::to_char_type(ch);
+        return traits_type::not_eof(ch);
+    }
+    int sync() override
+    {
+        flushedAt.push_back(written.size());
+        return 0;
+    }
+};
+
+TEST(RGBColorText, EndsLineAndFlushes)
+{
+    RecordingBuf buf;
+    std::ostream os(&buf);
+    os << "x" << RGBColor(0.25f);
+    EXPECT_EQ(buf.written, "x(0.25,0.25,0.25)\n");
+    EXPECT_EQ(buf.flushedAt, std::vector<std::size_t>{buf.written.size()});
+}
+
+TEST(RGBColorText, FailedStreamIsReturnedUntouched)
+{
+    std::ostringstream os;
+    os.setstate(std::ios_base::badbit);
+    std::ostream& result = (os << RGBColor(1.0f));
+    EXPECT_EQ(&result, &os);
+    EXPECT_EQ(os.str(), "");
+    EXPECT_TRUE(os.bad());
+}
+
+} // namespace
