@@ -25,7 +25,7 @@ struct Form {
     const char* expected;
 };
 
-TEST(RGBColorText, DefaultFormIsShortestGeneral)
+TEST(RGBColorText, DefaultFormIsGeneralWithSixDigits)
 {
     float near12;
     float near144;
