@@ -1,13 +1,10 @@
 #include "RGBColor.h"
+#include "color_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace {
@@ -15,31 +12,6 @@ namespace {
 const float inf = std::numeric_limits<float>::infinity();
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float fmax = std::numeric_limits<float>::max();
-
-// The nearest singles to 0.7, 1.2 and 1.44, by bit pattern.
-float fromBits(std::uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-const float near07 = fromBits(0x3F333333u);
-const float near12 = fromBits(0x3F99999Au);
-const float near144 = fromBits(0x3FB851ECu);
-
-std::uint32_t bits(float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-std::string text(const RGBColor& c)
-{
-    std::ostringstream os;
-    os << c;
-    return os.str();
-}
 
 // Bit for bit, so that -0 differs from 0; any NaN matches any NaN, since the
 // sign and payload of a computed NaN are the processor's choice.
@@ -55,7 +27,8 @@ testing::AssertionResult sameBits(const RGBColor& actual, const RGBColor& expect
     return testing::AssertionFailure() << "actual " << text(actual) << "expected " << text(expected);
 }
 
-struct Built {
+// A colour some expression made, and the colour it should be.
+struct Result {
     const char* name;
     RGBColor actual;
     RGBColor expected;
@@ -64,7 +37,7 @@ struct Built {
 TEST(RGBColorConstruction, SetsComponents)
 {
     const RGBColor source(1.0f, -0.0f, nan);
-    const std::vector<Built> cases = {
+    const std::vector<Result> cases = {
         {"default is black", RGBColor(), RGBColor(0.0f, 0.0f, 0.0f)},
         {"one float is a grey", RGBColor(0.5f), RGBColor(0.5f, 0.5f, 0.5f)},
         {"grey keeps NaN", RGBColor(nan), RGBColor(nan, nan, nan)},
@@ -72,7 +45,7 @@ TEST(RGBColorConstruction, SetsComponents)
         {"nothing is clamped", RGBColor(-2.0f, 3.5f, inf), RGBColor(-2.0f, 3.5f, inf)},
         {"copy", RGBColor(source), RGBColor(1.0f, -0.0f, nan)},
     };
-    for (const Built& c : cases) {
+    for (const Result& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(sameBits(c.actual, c.expected));
     }
@@ -180,16 +153,10 @@ TEST(RGBColorPowc, RaisesEachComponent)
     }
 }
 
-struct Derived {
-    const char* name;
-    RGBColor actual;
-    RGBColor expected;
-};
-
 TEST(RGBColorArithmetic, ScalesAndMultipliesComponentWise)
 {
     const RGBColor c(1.0f, -2.0f, 0.5f);
-    const std::vector<Derived> cases = {
+    const std::vector<Result> cases = {
         {"times scalar", c * 2.0f, RGBColor(2.0f, -4.0f, 1.0f)},
         {"times colour", c * RGBColor(3.0f, 0.5f, -0.0f), RGBColor(3.0f, -1.0f, -0.0f)},
         {"divided by scalar", c / 4.0f, RGBColor(0.25f, -0.5f, 0.125f)},
@@ -198,7 +165,7 @@ TEST(RGBColorArithmetic, ScalesAndMultipliesComponentWise)
          RGBColor(fromBits(0x3FD55555u), 1.0f, 3.0f)},
         {"divided by zero", RGBColor(1.0f, -1.0f, 0.0f) / 0.0f, RGBColor(inf, -inf, nan)},
     };
-    for (const Derived& d : cases) {
+    for (const Result& d : cases) {
         SCOPED_TRACE(d.name);
         EXPECT_TRUE(sameBits(d.actual, d.expected));
     }

@@ -1,9 +1,9 @@
 #include "RGBColor.h"
+#include "color_testing.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <ios>
 #include <ostream>
 #include <sstream>
@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string text(const RGBColor& c)
-{
-    std::ostringstream os;
-    os << c;
-    return os.str();
-}
-
 struct Form {
     RGBColor c;
     const char* expected;
@@ -27,12 +20,6 @@ struct Form {
 
 TEST(RGBColorText, DefaultFormIsGeneralWithSixDigits)
 {
-    float near12;
-    float near144;
-    const std::uint32_t u12 = 0x3F99999Au;
-    const std::uint32_t u144 = 0x3FB851ECu;
-    std::memcpy(&near12, &u12, sizeof near12);
-    std::memcpy(&near144, &u144, sizeof near144);
     const std::vector<Form> cases = {
         {RGBColor(), "(0,0,0)\n"},
         {RGBColor(1.5f, 1.0f, near12), "(1.5,1,1.2)\n"},
