@@ -1,6 +1,7 @@
 #ifndef RGBCOLOR_RGBCOLOR_H
 #define RGBCOLOR_RGBCOLOR_H
 
+#include <cstddef>
 #include <iosfwd>
 #include <type_traits>
 
@@ -79,8 +80,48 @@ inline RGBColor RGBColor::operator+(const RGBColor& c) const noexcept
     return RGBColor(r + c.r, g + c.g, b + c.b);
 }
 
-// Arrays of colours are handed to code that sees them as packed floats.
+// Arithmetic beside the class, as small inline operations.
+
+/// `c` scaled by `s`: the same bits as `c * s`.
+inline RGBColor operator*(float s, const RGBColor& c) noexcept
+{
+    return c * s;
+}
+
+/// True unless `a == c`: a NaN component makes two colours differ, and 0
+/// against -0 does not.
+inline bool operator!=(const RGBColor& a, const RGBColor& c) noexcept
+{
+    return !(a == c);
+}
+
+/// The component-wise difference, each component rounded once.
+inline RGBColor operator-(const RGBColor& a, const RGBColor& c) noexcept
+{
+    return RGBColor(a.r - c.r, a.g - c.g, a.b - c.b);
+}
+
+/// Every sign bit flipped: 0 becomes -0, and a NaN stays NaN.
+inline RGBColor operator-(const RGBColor& c) noexcept
+{
+    return RGBColor(-c.r, -c.g, -c.b);
+}
+
+/// Subtracts `c` from `a`, component by component; `a -= a` gives black.
+inline RGBColor& operator-=(RGBColor& a, const RGBColor& c) noexcept
+{
+    a.r -= c.r;
+    a.g -= c.g;
+    a.b -= c.b;
+    return a;
+}
+
+// Arrays of colours are handed to code that sees them as packed floats, red
+// first.
 static_assert(sizeof(RGBColor) == 3 * sizeof(float), "RGBColor must hold exactly three floats");
 static_assert(std::is_standard_layout<RGBColor>::value, "RGBColor must be standard layout");
+static_assert(offsetof(RGBColor, r) == 0 && offsetof(RGBColor, g) == sizeof(float) &&
+                  offsetof(RGBColor, b) == 2 * sizeof(float),
+              "RGBColor must hold r, g and b in that order");
 
 #endif

@@ -41,6 +41,7 @@ TEST(RGBColorConstruction, SetsComponents)
         {"default is black", RGBColor(), RGBColor(0.0f, 0.0f, 0.0f)},
         {"one float is a grey", RGBColor(0.5f), RGBColor(0.5f, 0.5f, 0.5f)},
         {"grey keeps NaN", RGBColor(nan), RGBColor(nan, nan, nan)},
+        {"grey keeps -0", RGBColor(-0.0f), RGBColor(-0.0f, -0.0f, -0.0f)},
         {"three floats in order", RGBColor(1.0f, 0.5f, near07), RGBColor(1.0f, 0.5f, near07)},
         {"nothing is clamped", RGBColor(-2.0f, 3.5f, inf), RGBColor(-2.0f, 3.5f, inf)},
         {"copy", RGBColor(source), RGBColor(1.0f, -0.0f, nan)},
@@ -181,6 +182,45 @@ TEST(RGBColorArithmetic, CompoundOperatorsUpdateTarget)
     EXPECT_TRUE(sameBits(c, RGBColor(3.0f, -2.0f, fromBits(0x4019999Au))));
     EXPECT_EQ(&(c /= 4.0f), &c);
     EXPECT_TRUE(sameBits(c, RGBColor(0.75f, -0.5f, fromBits(0x3F19999Au))));
+    // A true division: 5 times the single nearest 1/3 would give 0x3FD55556.
+    RGBColor d(5.0f, 3.0f, 9.0f);
+    EXPECT_EQ(&(d /= 3.0f), &d);
+    EXPECT_TRUE(sameBits(d, RGBColor(fromBits(0x3FD55555u), 1.0f, 3.0f)));
+}
+
+TEST(RGBColorArithmetic, NonMembersScaleSubtractAndNegate)
+{
+    const RGBColor sum(1.5f, 1.0f, near12);
+    const RGBColor grey(0.5f);
+    const std::vector<Result> cases = {
+        {"scalar times colour", 2.0f * RGBColor(1.0f, -2.0f, 0.5f), RGBColor(2.0f, -4.0f, 1.0f)},
+        {"scalar times colour rounds as colour times scalar", 3.0f * RGBColor(near07),
+         RGBColor(fromBits(0x40066666u))},
+        // 1.2f - 0.5 is exact and is not the nearest single to 0.7 (0x3F333333).
+        {"difference", sum - grey, RGBColor(1.0f, 0.5f, fromBits(0x3F333334u))},
+        {"difference keeps components apart", RGBColor(1.0f, 2.0f, 3.0f) - RGBColor(10.0f, 20.0f, 30.0f),
+         RGBColor(-9.0f, -18.0f, -27.0f)},
+        // 1 - 2^-25 lies halfway between 1 - 2^-24 and 1; the even one is 1.
+        {"difference rounds once to even", RGBColor(1.0f) - RGBColor(fromBits(0x33000000u)), RGBColor(1.0f)},
+        {"difference of signed zeros", RGBColor(-0.0f, 0.0f, -0.0f) - RGBColor(0.0f, -0.0f, -0.0f),
+         RGBColor(-0.0f, 0.0f, 0.0f)},
+        {"difference of infinities", RGBColor(inf, inf, -inf) - RGBColor(inf, -inf, 1.0f),
+         RGBColor(nan, inf, -inf)},
+        {"negation", -RGBColor(1.5f, -2.0f, inf), RGBColor(-1.5f, 2.0f, -inf)},
+        {"negation flips the sign of zero", -RGBColor(0.0f, -0.0f, nan), RGBColor(-0.0f, 0.0f, nan)},
+    };
+    for (const Result& d : cases) {
+        SCOPED_TRACE(d.name);
+        EXPECT_TRUE(sameBits(d.actual, d.expected));
+    }
+    EXPECT_TRUE(sameBits(sum, RGBColor(1.5f, 1.0f, near12))) << "an operator changed its operand";
+    EXPECT_TRUE(sameBits(grey, RGBColor(0.5f))) << "an operator changed its operand";
+
+    RGBColor c(1.5f, -2.0f, near12);
+    EXPECT_EQ(&(c -= RGBColor(0.5f, -0.0f, 0.5f)), &c);
+    EXPECT_TRUE(sameBits(c, RGBColor(1.0f, -2.0f, fromBits(0x3F333334u))));
+    EXPECT_EQ(&(c -= c), &c);
+    EXPECT_TRUE(sameBits(c, RGBColor(0.0f, 0.0f, 0.0f))) << "a -= a must give black";
 }
 
 struct Comparison {
@@ -205,9 +245,12 @@ TEST(RGBColorComparison, ComparesComponentsExactly)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.a == c.b, c.equal) << text(c.a) << text(c.b);
         EXPECT_EQ(c.b == c.a, c.equal) << text(c.b) << text(c.a);
+        EXPECT_EQ(c.a != c.b, !c.equal) << text(c.a) << text(c.b);
+        EXPECT_EQ(c.b != c.a, !c.equal) << text(c.b) << text(c.a);
     }
     const RGBColor withNan(0.0f, nan, 0.0f);
     EXPECT_FALSE(withNan == withNan);
+    EXPECT_TRUE(withNan != withNan);
 }
 
 struct Mean {

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -21,7 +23,18 @@ const std::string powOut = "c1 = (1.5,1,1.2)\n\nc1^2 = (2.25,1,1.44)\n\n";
 const std::string sumOut = "(1.5,1,1.2)\n\n";
 
 enum class Input { DevNull, Closed };
-enum class Output { Pipe, DevFull, Closed };
+enum class Output { Pipe, File, DevFull, Closed };
+
+// How a program is started. The environment is the test's own unless `env`
+// is set; `fileLimit` caps the size of any file it writes (RLIMIT_FSIZE), with
+// SIGXFSZ ignored so that a write past it fails instead of killing it.
+struct Start {
+    std::vector<std::string> args;
+    Input in = Input::DevNull;
+    Output out = Output::Pipe;
+    const std::vector<std::string>* env = nullptr;
+    rlim_t fileLimit = RLIM_INFINITY;
+};
 
 struct Outcome {
     int status = -1;
@@ -41,48 +54,75 @@ std::string drain(int fd)
     return s;
 }
 
-// Runs `exe` with `args`, its standard streams set up as asked, and collects
-// what it writes and how it ends.
-Outcome run(const std::string& exe, const std::vector<std::string>& args, Input in, Output out,
-            char** env = environ)
+std::vector<char*> pointers(const std::vector<std::string>& strings)
 {
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    std::vector<char*> p;
+    std::transform(strings.begin(), strings.end(), std::back_inserter(p),
+                   [](const std::string& s) { return const_cast<char*>(s.c_str()); });
+    p.push_back(nullptr);
+    return p;
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in == Input::Closed)
-        posix_spawn_file_actions_addclose(&actions, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out == Output::Pipe)
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    else if (out == Output::DevFull)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-    else
-        posix_spawn_file_actions_addclose(&actions, 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    std::transform(args.begin(), args.end(), std::back_inserter(argv),
-                   [](const std::string& a) { return const_cast<char*>(a.c_str()); });
-    argv.push_back(nullptr);
-
+// Runs `exe` as `start` says and collects what it writes, from the pipe or the
+// regular file its standard output goes to, and how it ends.
+Outcome run(const std::string& exe, const Start& start)
+{
     Outcome r;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argStrings{exe};
+    argStrings.insert(argStrings.end(), start.args.begin(), start.args.end());
+    const std::vector<char*> argv = pointers(argStrings);
+    const std::vector<char*> envp = start.env != nullptr ? pointers(*start.env) : std::vector<char*>{};
+
+    std::string file = testing::TempDir() + "program_test_out_XXXXXX";
+    int fileFd = -1;
+    if (start.out == Output::File && (fileFd = mkstemp(file.data())) < 0) {
+        ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+        return r;
+    }
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        if (fileFd >= 0)
+            close(fileFd);
+        return r;
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (start.in == Input::Closed)
+            close(0);
+        else
+            dup2(open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
+        if (start.out == Output::Pipe)
+            dup2(outPipe[1], 1);
+        else if (start.out == Output::File)
+            dup2(fileFd, 1);
+        else if (start.out == Output::DevFull)
+            dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), 1);
+        else
+            close(1);
+        dup2(errPipe[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{start.fileLimit, start.fileLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        execve(exe.c_str(), argv.data(), start.env != nullptr ? envp.data() : environ);
+        _exit(127);
+    }
     close(outPipe[1]);
     close(errPipe[1]);
     r.out = drain(outPipe[0]);
     r.err = drain(errPipe[0]);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << exe << ": " << std::strerror(spawned);
-        return r;
-    }
-    while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+    if (pid < 0)
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+    else
+        while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+        }
+    if (fileFd >= 0) {
+        lseek(fileFd, 0, SEEK_SET);
+        r.out = drain(fileFd);
+        unlink(file.c_str());
     }
     return r;
 }
@@ -92,74 +132,79 @@ bool exitedWith(const Outcome& r, int code)
     return WIFEXITED(r.status) && WEXITSTATUS(r.status) == code;
 }
 
+const std::vector<std::string> emptyEnv;
+const std::vector<std::string> localeEnv = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8",
+                                            "LC_NUMERIC=fr_FR.UTF-8"};
+
+// A way to start a program and, when it must fail, the error it reports
+// after its name.
 struct Case {
     const char* name;
-    const std::string& exe;
-    std::vector<std::string> args;
-    Input in;
-    const std::string& expected;
+    Start start;
+    const char* error;
 };
+
+struct Program {
+    const std::string& exe;
+    const char* name;
+    const std::string& out;
+};
+
+const std::vector<Program> programs = {{colorpow, "colorpow", powOut}, {colorsum, "colorsum", sumOut}};
 
 TEST(Programs, PrintExactlyTheirLinesWhateverTheInput)
 {
+    const std::vector<std::string> args = {"-h", "--version", "x y", ""};
     const std::vector<Case> cases = {
-        {"colorpow", colorpow, {}, Input::DevNull, powOut},
-        {"colorpow with arguments", colorpow, {"-h", "--version", "x y", ""}, Input::DevNull, powOut},
-        {"colorpow with stdin closed", colorpow, {}, Input::Closed, powOut},
-        {"colorsum", colorsum, {}, Input::DevNull, sumOut},
-        {"colorsum with arguments", colorsum, {"-h", "--version", "x y", ""}, Input::DevNull, sumOut},
-        {"colorsum with stdin closed", colorsum, {}, Input::Closed, sumOut},
+        {"no arguments", {}, nullptr},
+        {"with arguments", {args}, nullptr},
+        {"with stdin closed", {{}, Input::Closed}, nullptr},
+        {"with no environment", {{}, Input::DevNull, Output::Pipe, &emptyEnv}, nullptr},
+        {"in a German locale", {{}, Input::DevNull, Output::Pipe, &localeEnv}, nullptr},
+        {"to a regular file", {{}, Input::DevNull, Output::File}, nullptr},
+        {"to /dev/full", {{}, Input::DevNull, Output::DevFull}, "write error: No space left on device"},
+        {"to a closed stdout", {{}, Input::DevNull, Output::Closed}, "write error: Bad file descriptor"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome r = run(c.exe, c.args, c.in, Output::Pipe);
-        EXPECT_EQ(r.out, c.expected);
-        EXPECT_EQ(r.err, "");
-        EXPECT_TRUE(exitedWith(r, 0)) << "status " << r.status;
+    for (const Program& p : programs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + " " + c.name);
+            const Outcome r = run(p.exe, c.start);
+            if (c.error != nullptr) {
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(r.err, std::string(p.name) + ": " + c.error + "\n");
+                EXPECT_TRUE(exitedWith(r, 1)) << "status " << r.status;
+            } else {
+                EXPECT_EQ(r.out, p.out);
+                EXPECT_EQ(r.err, "");
+                EXPECT_TRUE(exitedWith(r, 0)) << "status " << r.status;
+            }
+        }
     }
 }
 
-TEST(Programs, IgnoreTheEnvironment)
+// A file that takes only the first `limit` bytes makes the write of byte
+// `limit` fail, wherever it falls: within a line, at a line end, or at the
+// last flush. Every such failure must be reported, and a file that takes all
+// the bytes must get them.
+TEST(Programs, ReportAWriteFailureAtEveryByte)
 {
-    std::array<char*, 1> empty{nullptr};
-    std::string lcAll = "LC_ALL=de_DE.UTF-8";
-    std::string lang = "LANG=de_DE.UTF-8";
-    std::string numeric = "LC_NUMERIC=fr_FR.UTF-8";
-    std::array<char*, 4> locale{lcAll.data(), lang.data(), numeric.data(), nullptr};
-    for (char** env : {empty.data(), locale.data()}) {
-        const Outcome pow = run(colorpow, {}, Input::DevNull, Output::Pipe, env);
-        EXPECT_EQ(pow.out, powOut);
-        EXPECT_TRUE(exitedWith(pow, 0)) << "status " << pow.status;
-        const Outcome sum = run(colorsum, {}, Input::DevNull, Output::Pipe, env);
-        EXPECT_EQ(sum.out, sumOut);
-        EXPECT_TRUE(exitedWith(sum, 0)) << "status " << sum.status;
-    }
-}
-
-struct Failure {
-    const char* name;
-    const std::string& exe;
-    Output out;
-    const char* expectedErr;
-};
-
-TEST(Programs, ReportAnOutputThatCannotBeWritten)
-{
-    const std::vector<Failure> cases = {
-        {"colorpow to /dev/full", colorpow, Output::DevFull,
-         "colorpow: write error: No space left on device\n"},
-        {"colorpow to closed stdout", colorpow, Output::Closed,
-         "colorpow: write error: Bad file descriptor\n"},
-        {"colorsum to /dev/full", colorsum, Output::DevFull,
-         "colorsum: write error: No space left on device\n"},
-        {"colorsum to closed stdout", colorsum, Output::Closed,
-         "colorsum: write error: Bad file descriptor\n"},
-    };
-    for (const Failure& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome r = run(c.exe, {}, Input::DevNull, c.out);
-        EXPECT_EQ(r.err, c.expectedErr);
-        EXPECT_TRUE(exitedWith(r, 1)) << "status " << r.status;
+    for (const Program& p : programs) {
+        for (std::size_t limit = 0; limit <= p.out.size(); ++limit) {
+            SCOPED_TRACE(std::string(p.name) + " with a file limit of " + std::to_string(limit) + " bytes");
+            Start start;
+            start.out = Output::File;
+            start.fileLimit = limit;
+            const Outcome r = run(p.exe, start);
+            if (limit < p.out.size()) {
+                EXPECT_EQ(r.out, p.out.substr(0, limit));
+                EXPECT_EQ(r.err, std::string(p.name) + ": write error: File too large\n");
+                EXPECT_TRUE(exitedWith(r, 1)) << "status " << r.status;
+            } else {
+                EXPECT_EQ(r.out, p.out);
+                EXPECT_EQ(r.err, "");
+                EXPECT_TRUE(exitedWith(r, 0)) << "status " << r.status;
+            }
+        }
     }
 }
 

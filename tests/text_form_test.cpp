@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iomanip>
 #include <ios>
 #include <ostream>
 #include <sstream>
@@ -33,16 +34,37 @@ TEST(RGBColorText, DefaultFormIsGeneralWithSixDigits)
     }
 }
 
+// A caller's stream set-up and the text the colour (1.5, 1, 1.2) takes under it.
+struct StreamSetup {
+    const char* name;
+    void (*apply)(std::ostream&);
+    const char* expected;
+};
+
 TEST(RGBColorText, ObeysAndKeepsCallersFormat)
 {
-    std::ostringstream os;
-    os << std::fixed;
-    os.precision(2);
-    const std::ios_base::fmtflags flags = os.flags();
-    os << RGBColor(1.5f, 1.0f, 1.2f);
-    EXPECT_EQ(os.str(), "(1.50,1.00,1.20)\n");
-    EXPECT_EQ(os.flags(), flags);
-    EXPECT_EQ(os.precision(), 2);
+    const std::vector<StreamSetup> cases = {
+        {"fixed, precision 2", [](std::ostream& os) { os << std::fixed << std::setprecision(2); },
+         "(1.50,1.00,1.20)\n"},
+        {"showpos", [](std::ostream& os) { os << std::showpos; }, "(+1.5,+1,+1.2)\n"},
+        {"uppercase scientific", [](std::ostream& os) { os << std::uppercase << std::scientific; },
+         "(1.500000E+00,1.000000E+00,1.200000E+00)\n"},
+        {"showpoint", [](std::ostream& os) { os << std::showpoint; }, "(1.50000,1.00000,1.20000)\n"},
+        // The width applies to the next insertion alone: the opening parenthesis.
+        {"width before the colour", [](std::ostream& os) { os << std::setw(4); }, "   (1.5,1,1.2)\n"},
+    };
+    for (const StreamSetup& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream os;
+        c.apply(os);
+        const std::ios_base::fmtflags flags = os.flags();
+        const std::streamsize precision = os.precision();
+        os << RGBColor(1.5f, 1.0f, 1.2f);
+        EXPECT_EQ(os.str(), c.expected);
+        EXPECT_EQ(os.flags(), flags) << "the stream's flags changed";
+        EXPECT_EQ(os.precision(), precision) << "the stream's precision changed";
+        EXPECT_EQ(os.width(), 0) << "the width outlived the first insertion";
+    }
 }
 
 TEST(RGBColorText, ChainsOnBothSides)

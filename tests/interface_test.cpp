@@ -1,0 +1,47 @@
+// The colour type's interface, checked at compile time: each signature as
+// users call it, down to const, references and by-value parameters. A drifted
+// signature stops this file from compiling.
+#include "RGBColor.h"
+
+#include <ostream>
+#include <type_traits>
+
+namespace {
+
+using C = RGBColor;
+
+// Construction, copy and destruction.
+static_assert(std::is_nothrow_default_constructible<C>::value, "default constructor");
+static_assert(std::is_nothrow_constructible<C, float>::value, "grey constructor");
+static_assert(std::is_convertible<float, C>::value, "a float converts to its grey");
+static_assert(std::is_nothrow_constructible<C, float, float, float>::value, "three-float constructor");
+static_assert(std::is_nothrow_copy_constructible<C>::value, "copy constructor");
+static_assert(std::is_nothrow_destructible<C>::value, "destructor");
+
+// Members and non-members. A pointer takes only a function of exactly its
+// type, so a drifted parameter, const or return type stops the build.
+[[maybe_unused]] constexpr C& (C::*assign)(const C&) noexcept = &C::operator=;
+[[maybe_unused]] constexpr C (C::*sum)(const C&) const noexcept = &C::operator+;
+[[maybe_unused]] constexpr C& (C::*addTo)(const C&) noexcept = &C::operator+=;
+[[maybe_unused]] constexpr C (C::*scaled)(float) const noexcept = &C::operator*;
+[[maybe_unused]] constexpr C& (C::*scale)(float) noexcept = &C::operator*=;
+[[maybe_unused]] constexpr C (C::*divided)(float) const noexcept = &C::operator/;
+[[maybe_unused]] constexpr C& (C::*divide)(float) noexcept = &C::operator/=;
+[[maybe_unused]] constexpr C (C::*product)(const C&) const noexcept = &C::operator*;
+[[maybe_unused]] constexpr bool (C::*equals)(const C&) const noexcept = &C::operator==;
+[[maybe_unused]] constexpr C (C::*power)(float) const noexcept = &C::powc;
+[[maybe_unused]] constexpr float (C::*mean)() const noexcept = &C::average;
+[[maybe_unused]] constexpr C (*scaledBy)(float, const C&) noexcept = &operator*;
+[[maybe_unused]] constexpr bool (*differs)(const C&, const C&) noexcept = &operator!=;
+[[maybe_unused]] constexpr C (*difference)(const C&, const C&) noexcept = &operator-;
+[[maybe_unused]] constexpr C (*negation)(const C&) noexcept = &operator-;
+[[maybe_unused]] constexpr C& (*subtractFrom)(C&, const C&) noexcept = &operator-=;
+[[maybe_unused]] constexpr std::ostream& (*insert)(std::ostream&, const C&) = &operator<<;
+
+// The data members.
+static_assert(std::is_same<decltype(C::r), float>::value && std::is_same<decltype(C::g), float>::value &&
+                  std::is_same<decltype(C::b), float>::value,
+              "r, g and b are floats");
+static_assert(!std::is_polymorphic<C>::value, "no virtual operations");
+
+} // namespace
