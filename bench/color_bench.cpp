@@ -1,5 +1,7 @@
-// Each case runs the same loop on RGBColor and on a plain three-float struct,
-// so that the ratio of the two shows what the colour type costs.
+// Each case runs the same loop on RGBColor and on the types a user would pick
+// instead: a plain three-float struct and, when they are found, glm's vec3 and
+// Imath's Color3f. RGBColor runs every case twice, the second time as
+// RGBColorAgain, so that the ratio of the two shows the machine's noise.
 #include "RGBColor.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#if RGBCOLOR_BENCH_GLM
+#include <glm/vec3.hpp>
+#endif
+#if RGBCOLOR_BENCH_IMATH
+#include <Imath/ImathColor.h>
+#endif
 
 namespace {
 
@@ -22,6 +31,14 @@ Plain operator+(const Plain& a, const Plain& c)
     return Plain{a.r + c.r, a.g + c.g, a.b + c.b};
 }
 
+// Every type raises its components with the double-precision pow, each result
+// rounded to float, as RGBColor::powc does: the case compares the types, not
+// two pow functions.
+float pow1(float x, float p)
+{
+    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(p)));
+}
+
 RGBColor power(const RGBColor& c, float p)
 {
     return c.powc(p);
@@ -29,10 +46,14 @@ RGBColor power(const RGBColor& c, float p)
 
 Plain power(const Plain& c, float p)
 {
-    const double e = static_cast<double>(p);
-    return Plain{static_cast<float>(std::pow(static_cast<double>(c.r), e)),
-                 static_cast<float>(std::pow(static_cast<double>(c.g), e)),
-                 static_cast<float>(std::pow(static_cast<double>(c.b), e))};
+    return Plain{pow1(c.r, p), pow1(c.g, p), pow1(c.b, p)};
+}
+
+// glm's vec3 and Imath's Color3f name their components x, y and z.
+template <class C>
+C power(const C& c, float p)
+{
+    return C{pow1(c.x, p), pow1(c.y, p), pow1(c.z, p)};
 }
 
 // Positive, normal, varied components, so that no case meets denormals or a
@@ -140,16 +161,25 @@ void sizes(benchmark::internal::Benchmark* b)
     b->RangeMultiplier(4)->Range(1 << 10, 1 << 20);
 }
 
-BENCHMARK_TEMPLATE(Accumulate, RGBColor)->Apply(sizes);
-BENCHMARK_TEMPLATE(Accumulate, Plain)->Apply(sizes);
-BENCHMARK_TEMPLATE(ElementWise, RGBColor)->Apply(sizes);
-BENCHMARK_TEMPLATE(ElementWise, Plain)->Apply(sizes);
-BENCHMARK_TEMPLATE(Powc, RGBColor)->Apply(sizes);
-BENCHMARK_TEMPLATE(Powc, Plain)->Apply(sizes);
-BENCHMARK_TEMPLATE(CopyConstruct, RGBColor)->Apply(sizes);
-BENCHMARK_TEMPLATE(CopyConstruct, Plain)->Apply(sizes);
-BENCHMARK_TEMPLATE(Assign, RGBColor)->Apply(sizes);
-BENCHMARK_TEMPLATE(Assign, Plain)->Apply(sizes);
+// The same type under a second name, for the A/A control.
+using RGBColorAgain = RGBColor;
+
+#define RGBCOLOR_BENCH_CASES(T)                                                                              \
+    BENCHMARK_TEMPLATE(Accumulate, T)->Apply(sizes);                                                         \
+    BENCHMARK_TEMPLATE(ElementWise, T)->Apply(sizes);                                                        \
+    BENCHMARK_TEMPLATE(Powc, T)->Apply(sizes);                                                               \
+    BENCHMARK_TEMPLATE(CopyConstruct, T)->Apply(sizes);                                                      \
+    BENCHMARK_TEMPLATE(Assign, T)->Apply(sizes)
+
+RGBCOLOR_BENCH_CASES(RGBColor);
+RGBCOLOR_BENCH_CASES(RGBColorAgain);
+RGBCOLOR_BENCH_CASES(Plain);
+#if RGBCOLOR_BENCH_GLM
+RGBCOLOR_BENCH_CASES(glm::vec3);
+#endif
+#if RGBCOLOR_BENCH_IMATH
+RGBCOLOR_BENCH_CASES(Imath::C3f);
+#endif
 
 } // namespace
 
