@@ -69,13 +69,14 @@ check_contents(${tarball} "${listing}" "rgbcolor-${VERSION}-[^/]+/")
 execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 check_contents(${deb} "${listing}" "\\./usr/")
 
-foreach(field Package Version Maintainer Description)
+foreach(field Package Version Maintainer Description Depends)
     execute_process(COMMAND ${DPKG_DEB} -f ${deb} ${field}
         OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(${field} "${value}")
 endforeach()
+# The programs need the C and C++ runtimes, which dpkg-shlibdeps names.
 if(NOT Package STREQUAL "rgbcolor" OR NOT Version STREQUAL VERSION OR NOT Maintainer
-   OR NOT Description MATCHES "^${DESCRIPTION}")
+   OR NOT Description MATCHES "^${DESCRIPTION}" OR NOT Depends MATCHES "libc6.*libstdc\\+\\+")
     message(FATAL_ERROR "${deb} says Package '${Package}', Version '${Version}', "
-        "Maintainer '${Maintainer}', Description '${Description}'")
+        "Maintainer '${Maintainer}', Description '${Description}', Depends '${Depends}'")
 endif()
