@@ -1,7 +1,15 @@
 #include "RGBColor.h"
 
+#include <cfloat>
 #include <cmath>
 #include <ostream>
+
+// Double arithmetic on the x87 unit, which evaluates it in extended precision.
+#if defined(__GNUC__) && defined(__i386__) && FLT_EVAL_METHOD == 2
+#define RGBCOLOR_X87 1
+#else
+#define RGBCOLOR_X87 0
+#endif
 
 RGBColor::RGBColor() noexcept : r(0.0f), g(0.0f), b(0.0f) {}
 
@@ -78,10 +86,34 @@ RGBColor RGBColor::powc(float p) const noexcept
                     static_cast<float>(std::pow(static_cast<double>(b), e)));
 }
 
+// A double sum, a double division, one rounding to single: the same steps on
+// every processor.
 float RGBColor::average() const noexcept
 {
+#if RGBCOLOR_X87
+    // x87 registers keep a double in extended precision, so the sum and the
+    // quotient would be rounded once, to single, from the extended value. With
+    // the precision control set to double every step rounds to double, as it
+    // does elsewhere; a double's exponent range is no concern here, since a
+    // sum of three floats cannot overflow it, nor their mean underflow it. The
+    // components and the mean pass through the control word's asm statements,
+    // so the arithmetic stays between them.
+    unsigned short control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    const unsigned short doublePrecision = static_cast<unsigned short>((control & ~0x300u) | 0x200u);
+    float x = r;
+    float y = g;
+    float z = b;
+    __asm__ volatile("fldcw %3" : "+m"(x), "+m"(y), "+m"(z) : "m"(doublePrecision));
+    double mean = (static_cast<double>(x) + static_cast<double>(y) + static_cast<double>(z)) / 3.0;
+    __asm__ volatile("fldcw %1" : "+m"(mean) : "m"(control));
+    // A float returned in an x87 register may keep more bits than a float.
+    const volatile float single = static_cast<float>(mean);
+    return single;
+#else
     const double sum = static_cast<double>(r) + static_cast<double>(g) + static_cast<double>(b);
     return static_cast<float>(sum / 3.0);
+#endif
 }
 
 std::ostream& operator<<(std::ostream& os, const RGBColor& c)

@@ -269,6 +269,12 @@ TEST(RGBColorAverage, IsTheMeanOfTheComponents)
         // A single-precision sum would lose both small parts and give 0x3EAAAAAB.
         {"sum kept in double", RGBColor(1.0f, tiny, tiny), fromBits(0x3EAAAAACu)},
         {"no overflow in the sum", RGBColor(fmax), fmax},
+        // The double sum drops the tiny red exactly, and the double mean is a
+        // tie between two singles; the exact mean, just below it, would give
+        // 0x49D7ACF7.
+        {"each step rounded to double",
+         RGBColor(fromBits(0xAF29030Du), fromBits(0x4A9FEDEDu), fromBits(0x4769E650u)),
+         fromBits(0x49D7ACF8u)},
         {"opposite infinities", RGBColor(inf, -inf, 0.0f), nan},
     };
     for (const Mean& m : cases) {
