@@ -1,6 +1,12 @@
 #ifndef RGBCOLOR_RGBCOLOR_H
 #define RGBCOLOR_RGBCOLOR_H
 
+// MSVC keeps __cplusplus at 199711 unless /Zc:__cplusplus is given;
+// _MSVC_LANG holds the standard it compiles.
+#if (defined(_MSVC_LANG) && _MSVC_LANG < 201103L) || (!defined(_MSVC_LANG) && __cplusplus < 201103L)
+#error "RGBColor.h needs C++11 or later"
+#else
+
 #include <cstddef>
 #include <iosfwd>
 #include <type_traits>
@@ -124,4 +130,5 @@ static_assert(offsetof(RGBColor, r) == 0 && offsetof(RGBColor, g) == sizeof(floa
                   offsetof(RGBColor, b) == 2 * sizeof(float),
               "RGBColor must hold r, g and b in that order");
 
+#endif
 #endif
