@@ -1,0 +1,214 @@
+// The same result bits on every processor. A million pseudo-random colours go
+// through every operation; each operation's results are folded into a digest,
+// which must equal the digest that the native x86-64 build gives.
+#include "RGBColor.h"
+#include "color_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ios>
+#include <string>
+#include <vector>
+
+namespace {
+
+// splitmix64: the same sequence on every processor.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed) : state(seed) {}
+
+    std::uint32_t next()
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+    }
+
+private:
+    std::uint64_t state;
+};
+
+// One value in eight is a special one; the rest are any bit pattern, so that
+// every exponent comes up, subnormals, infinities and NaNs included.
+float randomFloat(Random& random)
+{
+    static const std::uint32_t specials[] = {
+        0x00000000u, 0x80000000u, // +0, -0
+        0x7F800000u, 0xFF800000u, // +inf, -inf
+        0x7FC00000u, 0xFFC00001u, // quiet NaNs
+        0x7F800001u, 0xFFBFFFFFu, // signalling NaNs
+        0x00000001u, 0x807FFFFFu, // the smallest and the largest subnormal
+        0x00800000u, 0x7F7FFFFFu, // the smallest normal and the largest finite
+        0x3F800000u, 0xBF800000u, // 1, -1
+        0x3F000000u, 0x40400000u, // 0.5, 3
+    };
+    const std::uint32_t u = random.next();
+    if ((u & 7u) == 0)
+        return fromBits(specials[(u >> 3) % (sizeof specials / sizeof specials[0])]);
+    return fromBits(random.next());
+}
+
+// FNV-1a over 32-bit words, each taken from its low byte up, so that the
+// digest does not depend on byte order. Every NaN counts as one pattern: the
+// sign and payload of a computed NaN are the processor's choice.
+class Digest
+{
+public:
+    void add(std::uint32_t word)
+    {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (word >> shift) & 0xFFu;
+            hash *= 0x100000001B3u;
+        }
+    }
+    void add(float f)
+    {
+        add(std::isnan(f) ? 0x7FC00000u : bits(f));
+    }
+    void add(bool b)
+    {
+        add(static_cast<std::uint32_t>(b));
+    }
+    void add(const RGBColor& c)
+    {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+    }
+    // A NaN's sign is dropped in its text too: one C library prints -nan where
+    // another prints nan for the same colour.
+    void add(std::string s)
+    {
+        for (std::size_t at = s.find("-nan"); at != std::string::npos; at = s.find("-nan", at))
+            s.erase(at, 1);
+        for (const char ch : s)
+            add(static_cast<std::uint32_t>(static_cast<unsigned char>(ch)));
+    }
+    std::uint64_t value() const
+    {
+        return hash;
+    }
+
+private:
+    std::uint64_t hash = 0xCBF29CE484222325u;
+};
+
+struct Input {
+    RGBColor a;
+    RGBColor b;
+    // cppcheck does not see its uses inside the operations' lambdas.
+    // cppcheck-suppress unusedStructMember
+    float s;
+};
+
+std::vector<Input> makeInputs()
+{
+    Random random(20261222);
+    std::vector<Input> inputs;
+    inputs.reserve(1u << 20);
+    while (inputs.size() < (1u << 20)) {
+        const float a0 = randomFloat(random);
+        const float a1 = randomFloat(random);
+        const float a2 = randomFloat(random);
+        const float b0 = randomFloat(random);
+        const float b1 = randomFloat(random);
+        const float b2 = randomFloat(random);
+        inputs.push_back({RGBColor(a0, a1, a2), RGBColor(b0, b1, b2), randomFloat(random)});
+    }
+    return inputs;
+}
+
+// An operation, what it folds into the digest for one input, and the digest
+// of the native x86-64 build.
+struct Operation {
+    const char* name;
+    void (*apply)(Digest&, const Input&);
+    std::uint64_t native;
+};
+
+const Operation operations[] = {
+    {"RGBColor(float)", [](Digest& d, const Input& in) { d.add(RGBColor(in.s)); }, 0x546116840FD7EA0Eu},
+    {"copy", [](Digest& d, const Input& in) { d.add(RGBColor(in.a)); }, 0xC1061581B972FB87u},
+    {"operator=",
+     [](Digest& d, const Input& in) {
+         RGBColor c;
+         c = in.a;
+         d.add(c);
+     },
+     0xC1061581B972FB87u},
+    {"a + b", [](Digest& d, const Input& in) { d.add(in.a + in.b); }, 0xC4D1113AA746E202u},
+    {"a += b",
+     [](Digest& d, const Input& in) {
+         RGBColor c = in.a;
+         d.add(c += in.b);
+     },
+     0xC4D1113AA746E202u},
+    {"a * s", [](Digest& d, const Input& in) { d.add(in.a * in.s); }, 0x9D94B1AD269DEA06u},
+    {"a *= s",
+     [](Digest& d, const Input& in) {
+         RGBColor c = in.a;
+         d.add(c *= in.s);
+     },
+     0x9D94B1AD269DEA06u},
+    {"a / s", [](Digest& d, const Input& in) { d.add(in.a / in.s); }, 0x89B989022B001A50u},
+    {"a /= s",
+     [](Digest& d, const Input& in) {
+         RGBColor c = in.a;
+         d.add(c /= in.s);
+     },
+     0x89B989022B001A50u},
+    {"a * b", [](Digest& d, const Input& in) { d.add(in.a * in.b); }, 0xCFA93C9C2147506Au},
+    {"a == b",
+     [](Digest& d, const Input& in) {
+         d.add(in.a == in.b);
+         d.add(in.a == in.a);
+         d.add(in.a == -in.a);
+     },
+     0x974DDBC48BABEB45u},
+    {"powc(0)", [](Digest& d, const Input& in) { d.add(in.a.powc(0.0f)); }, 0x6F8571E57BA22325u},
+    {"powc(0.5)", [](Digest& d, const Input& in) { d.add(in.a.powc(0.5f)); }, 0xAAD9A5882926E887u},
+    {"powc(2)", [](Digest& d, const Input& in) { d.add(in.a.powc(2.0f)); }, 0xD55BF6935BFC1591u},
+    {"powc(-1)", [](Digest& d, const Input& in) { d.add(in.a.powc(-1.0f)); }, 0x5B66EDD766D5618Fu},
+    {"powc(2.2)", [](Digest& d, const Input& in) { d.add(in.a.powc(2.2f)); }, 0x2889310E63D1CB7Eu},
+    {"powc(s)", [](Digest& d, const Input& in) { d.add(in.a.powc(in.s)); }, 0x354A23D3D894EB52u},
+    {"average", [](Digest& d, const Input& in) { d.add(in.a.average()); }, 0xD062720892C338D6u},
+    {"s * a", [](Digest& d, const Input& in) { d.add(in.s * in.a); }, 0x9D94B1AD269DEA06u},
+    {"a != b",
+     [](Digest& d, const Input& in) {
+         d.add(in.a != in.b);
+         d.add(in.a != in.a);
+     },
+     0x2BD998A8C3AB8425u},
+    {"a - b", [](Digest& d, const Input& in) { d.add(in.a - in.b); }, 0x3725ECE5E358F462u},
+    {"-a", [](Digest& d, const Input& in) { d.add(-in.a); }, 0xBFE244F958661087u},
+    {"a -= b",
+     [](Digest& d, const Input& in) {
+         RGBColor c = in.a;
+         d.add(c -= in.b);
+     },
+     0x3725ECE5E358F462u},
+};
+
+TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)
+{
+    const std::vector<Input> inputs = makeInputs();
+    for (const Operation& op : operations) {
+        Digest digest;
+        for (const Input& in : inputs)
+            op.apply(digest, in);
+        EXPECT_EQ(digest.value(), op.native) << op.name << " gives digest 0x" << std::hex << digest.value();
+    }
+
+    // The text form of one colour in 1024, in the stream's default format.
+    Digest digest;
+    for (std::size_t i = 0; i < inputs.size(); i += 1024)
+        digest.add(text(inputs[i].a));
+    EXPECT_EQ(digest.value(), 0x5EF7307052117F7Bu)
+        << "text form gives digest 0x" << std::hex << digest.value();
+}
+
+} // namespace
