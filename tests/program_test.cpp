@@ -1,3 +1,5 @@
+#include "program_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,8 +19,6 @@
 
 namespace {
 
-const std::string colorpow = COLORPOW_PATH;
-const std::string colorsum = COLORSUM_PATH;
 const std::string powOut = "c1 = (1.5,1,1.2)\n\nc1^2 = (2.25,1,1.44)\n\n";
 const std::string sumOut = "(1.5,1,1.2)\n\n";
 
@@ -63,12 +63,14 @@ std::vector<char*> pointers(const std::vector<std::string>& strings)
     return p;
 }
 
-// Runs `exe` as `start` says and collects what it writes, from the pipe or the
-// regular file its standard output goes to, and how it ends.
+// Runs `exe` through the launcher as `start` says and collects what it writes,
+// from the pipe or the regular file its standard output goes to, and how it
+// ends.
 Outcome run(const std::string& exe, const Start& start)
 {
     Outcome r;
-    std::vector<std::string> argStrings{exe};
+    std::vector<std::string> argStrings = launcher;
+    argStrings.push_back(exe);
     argStrings.insert(argStrings.end(), start.args.begin(), start.args.end());
     const std::vector<char*> argv = pointers(argStrings);
     const std::vector<char*> envp = start.env != nullptr ? pointers(*start.env) : std::vector<char*>{};
@@ -107,7 +109,7 @@ Outcome run(const std::string& exe, const Start& start)
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{start.fileLimit, start.fileLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
-        execve(exe.c_str(), argv.data(), start.env != nullptr ? envp.data() : environ);
+        execve(argv[0], argv.data(), start.env != nullptr ? envp.data() : environ);
         _exit(127);
     }
     close(outPipe[1]);

@@ -1,7 +1,8 @@
 # Makes the tarball and the Debian package with CPack and checks what each
 # holds: exactly the programs, the header, the library, the package files and
 # the documents. Takes CPACK, CONFIG_FILE, BUILD_TYPE, WORK_DIR, VERSION,
-# LIBDIR, SHARED, DESCRIPTION and DPKG_DEB.
+# LIBDIR, SHARED, DESCRIPTION, DPKG_DEB and ARCHITECTURE, the Debian
+# architecture the package must name (not checked when empty).
 file(REMOVE_RECURSE ${WORK_DIR})
 
 string(REGEX MATCH "^[0-9]+" major ${VERSION})
@@ -69,14 +70,16 @@ check_contents(${tarball} "${listing}" "rgbcolor-${VERSION}-[^/]+/")
 execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 check_contents(${deb} "${listing}" "\\./usr/")
 
-foreach(field Package Version Maintainer Description Depends)
+foreach(field Package Version Maintainer Description Depends Architecture)
     execute_process(COMMAND ${DPKG_DEB} -f ${deb} ${field}
         OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(${field} "${value}")
 endforeach()
 # The programs need the C and C++ runtimes, which dpkg-shlibdeps names.
 if(NOT Package STREQUAL "rgbcolor" OR NOT Version STREQUAL VERSION OR NOT Maintainer
-   OR NOT Description MATCHES "^${DESCRIPTION}" OR NOT Depends MATCHES "libc6.*libstdc\\+\\+")
+   OR NOT Description MATCHES "^${DESCRIPTION}" OR NOT Depends MATCHES "libc6.*libstdc\\+\\+"
+   OR (ARCHITECTURE AND NOT Architecture STREQUAL ARCHITECTURE))
     message(FATAL_ERROR "${deb} says Package '${Package}', Version '${Version}', "
-        "Maintainer '${Maintainer}', Description '${Description}', Depends '${Depends}'")
+        "Maintainer '${Maintainer}', Description '${Description}', Depends '${Depends}', "
+        "Architecture '${Architecture}'")
 endif()

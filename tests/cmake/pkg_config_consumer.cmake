@@ -1,7 +1,8 @@
 # Builds the consumer with nothing but the compiler command line that
 # `pkg-config --cflags --libs rgbcolor` gives for the tree installed in PREFIX,
 # then runs it. Takes PKG_CONFIG, PREFIX, LIBDIR, VERSION, CXX, CXXFLAGS,
-# SOURCE_DIR, WORK_DIR and EXPECTED.
+# SOURCE_DIR, WORK_DIR, EXPECTED and LAUNCHER, which starts the program
+# (empty for a native build).
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
@@ -26,4 +27,4 @@ execute_process(
 
 # A shared library is found at run time the way any user's would be.
 set(ENV{LD_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
-expect_output("${EXPECTED}" ${exe})
+expect_output("${EXPECTED}" ${LAUNCHER} ${exe})

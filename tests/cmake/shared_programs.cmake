@@ -1,13 +1,15 @@
 # Builds the project with BUILD_SHARED_LIBS=ON, installs it, moves the
 # installed tree and runs both programs from there: they carry the colour type
-# inside them and load no library of the project's. Takes SOURCE_DIR, WORK_DIR,
-# GENERATOR, CXX, CXXFLAGS, BUILD_TYPE and LDD.
+# inside them and need no library of the project's. Takes SOURCE_DIR, WORK_DIR,
+# GENERATOR, CXX, CXXFLAGS, BUILD_TYPE, READELF, LAUNCHER (empty for a native
+# build) and CMAKE_TOOLCHAIN_FILE for a cross build.
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(build ${WORK_DIR}/build)
 execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
+        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
         -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${CXXFLAGS} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
         -DBUILD_SHARED_LIBS=ON -DRGBCOLOR_BUILD_TESTS=OFF -DRGBCOLOR_BUILD_BENCH=OFF
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -25,9 +27,10 @@ set(colorpow_expected "c1 = (1.5,1,1.2)\n\nc1^2 = (2.25,1,1.44)\n\n")
 set(colorsum_expected "(1.5,1,1.2)\n\n")
 foreach(program colorpow colorsum)
     set(exe ${WORK_DIR}/moved/bin/${program})
-    execute_process(COMMAND ${LDD} ${exe} OUTPUT_VARIABLE loaded COMMAND_ERROR_IS_FATAL ANY)
-    if(loaded MATCHES "librgbcolor")
-        message(FATAL_ERROR "${program} loads the library:\n${loaded}")
+    execute_process(COMMAND ${READELF} -d ${exe} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+    if(NOT needed OR needed MATCHES "librgbcolor")
+        message(FATAL_ERROR "${program} needs:\n${needed}")
     endif()
-    expect_output("${${program}_expected}" ${exe})
+    expect_output("${${program}_expected}" ${LAUNCHER} ${exe})
 endforeach()

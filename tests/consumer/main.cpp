@@ -1,4 +1,4 @@
-#include <RGBColor.h>
+#include <rgbcolor/RGBColor.h>
 
 #include <iostream>
 
