@@ -1,15 +1,9 @@
 #include "RGBColor.h"
 
-#include <cfloat>
+#include "Precision.h"
+
 #include <cmath>
 #include <ostream>
-
-// Double arithmetic on the x87 unit, which evaluates it in extended precision.
-#if defined(__GNUC__) && defined(__i386__) && FLT_EVAL_METHOD == 2
-#define RGBCOLOR_X87 1
-#else
-#define RGBCOLOR_X87 0
-#endif
 
 RGBColor::RGBColor() noexcept : r(0.0f), g(0.0f), b(0.0f) {}
 
@@ -87,37 +81,42 @@ RGBColor RGBColor::powc(float p) const noexcept
 }
 
 // A double sum, a double division, one rounding to single: the same steps on
-// every processor.
+// every processor. A sum of three floats cannot overflow a double.
 float RGBColor::average() const noexcept
 {
-#if RGBCOLOR_X87
-    // x87 registers keep a double in extended precision, so the sum and the
-    // quotient would be rounded once, to single, from the extended value. With
-    // the precision control set to double every step rounds to double, as it
-    // does elsewhere; a double's exponent range is no concern here, since a
-    // sum of three floats cannot overflow it, nor their mean underflow it. The
-    // components and the mean pass through the control word's asm statements,
-    // so the arithmetic stays between them.
-    unsigned short control = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    const unsigned short doublePrecision = static_cast<unsigned short>((control & ~0x300u) | 0x200u);
-    float x = r;
-    float y = g;
-    float z = b;
-    __asm__ volatile("fldcw %3" : "+m"(x), "+m"(y), "+m"(z) : "m"(doublePrecision));
-    double mean = (static_cast<double>(x) + static_cast<double>(y) + static_cast<double>(z)) / 3.0;
-    __asm__ volatile("fldcw %1" : "+m"(mean) : "m"(control));
-    // A float returned in an x87 register may keep more bits than a float.
-    const volatile float single = static_cast<float>(mean);
-    return single;
-#else
-    const double sum = static_cast<double>(r) + static_cast<double>(g) + static_cast<double>(b);
-    return static_cast<float>(sum / 3.0);
-#endif
+    return rgbcolor::detail::inDouble(r, g, b,
+                                      [](double x, double y, double z) { return (x + y + z) / 3.0; });
 }
 
 std::ostream& operator<<(std::ostream& os, const RGBColor& c)
 {
     os << "(" << c.r << "," << c.g << "," << c.b << ")" << std::endl;
     return os;
+}
+
+namespace {
+
+// One component of lerp, each step rounded to float. Where a and b differ in
+// sign, or one is zero, t b + (1 - t) a cannot cancel and gives each end
+// exactly. Otherwise a + t (b - a) is exact at t = 0, t = 1 is settled apart,
+// and no result is let past b on the way there, which keeps it monotone.
+float lerpComponent(float a, float b, float t) noexcept
+{
+    using rgbcolor::detail::single;
+    if ((a <= 0.0f && b >= 0.0f) || (a >= 0.0f && b <= 0.0f))
+        return single(single(t * b) + single(single(1.0f - t) * a));
+    if (t == 1.0f)
+        return b;
+    const float x = single(a + single(t * single(b - a)));
+    // Written so that a NaN x is what comes out.
+    if ((t > 1.0f) == (b > a))
+        return x < b ? b : x;
+    return b < x ? b : x;
+}
+
+} // namespace
+
+RGBColor rgbcolor::lerp(const RGBColor& a, const RGBColor& b, float t) noexcept
+{
+    return RGBColor(lerpComponent(a.r, b.r, t), lerpComponent(a.g, b.g, t), lerpComponent(a.b, b.b, t));
 }

@@ -122,6 +122,47 @@ inline RGBColor& operator-=(RGBColor& a, const RGBColor& c) noexcept
     return a;
 }
 
+/// Helpers on a colour's components, beside the class.
+namespace rgbcolor {
+
+/// Each component limited to [`lo`, `hi`], for `lo` <= `hi`; a NaN component
+/// gives `lo`, so that the result is always in range.
+inline RGBColor clamp(const RGBColor& c, float lo = 0.0f, float hi = 1.0f) noexcept
+{
+    return RGBColor(c.r >= lo ? (c.r <= hi ? c.r : hi) : lo, c.g >= lo ? (c.g <= hi ? c.g : hi) : lo,
+                    c.b >= lo ? (c.b <= hi ? c.b : hi) : lo);
+}
+
+/// The largest component. NaN components are passed over; only a colour of
+/// three NaNs gives NaN. Of 0 and -0, the first in r, g, b order is kept.
+inline float maxComponent(const RGBColor& c) noexcept
+{
+    float m = c.r;
+    if (c.g > m || m != m)
+        m = c.g;
+    if (c.b > m || m != m)
+        m = c.b;
+    return m;
+}
+
+/// The smallest component, with NaN, 0 and -0 as in maxComponent.
+inline float minComponent(const RGBColor& c) noexcept
+{
+    float m = c.r;
+    if (c.g < m || m != m)
+        m = c.g;
+    if (c.b < m || m != m)
+        m = c.b;
+    return m;
+}
+
+/// The point at `t` on the line from `a` to `b`, component by component, as
+/// std::lerp gives it for floats: exactly `a` at t = 0 and exactly `b` at
+/// t = 1 for finite components, monotone in `t`, and NaN for a NaN `t`.
+RGBColor lerp(const RGBColor& a, const RGBColor& b, float t) noexcept;
+
+} // namespace rgbcolor
+
 // Arrays of colours are handed to code that sees them as packed floats, red
 // first.
 static_assert(sizeof(RGBColor) == 3 * sizeof(float), "RGBColor must hold exactly three floats");

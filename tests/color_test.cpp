@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -281,6 +283,98 @@ TEST(RGBColorAverage, IsTheMeanOfTheComponents)
         SCOPED_TRACE(m.name);
         EXPECT_TRUE(same(m.c.average(), m.expected)) << m.c.average() << " for " << text(m.c);
     }
+}
+
+TEST(ComponentHelpers, ClampKeepsEveryComponentInRange)
+{
+    struct Clamping {
+        const char* name;
+        RGBColor c;
+        float lo;
+        float hi;
+        RGBColor expected;
+    };
+    const std::vector<Clamping> cases = {
+        {"inside stays", RGBColor(0.0f, 0.5f, 1.0f), 0.0f, 1.0f, RGBColor(0.0f, 0.5f, 1.0f)},
+        {"outside is cut", RGBColor(-0.5f, 1.5f, 3.0f), 0.0f, 1.0f, RGBColor(0.0f, 1.0f, 1.0f)},
+        {"infinities", RGBColor(-inf, inf, 0.25f), 0.0f, 1.0f, RGBColor(0.0f, 1.0f, 0.25f)},
+        {"NaN gives lo", RGBColor(nan, 0.5f, nan), 0.25f, 0.75f, RGBColor(0.25f, 0.5f, 0.25f)},
+        {"other bounds", RGBColor(-3.0f, 0.0f, 3.0f), -1.0f, 2.0f, RGBColor(-1.0f, 0.0f, 2.0f)},
+    };
+    for (const Clamping& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RGBColor got = rgbcolor::clamp(c.c, c.lo, c.hi);
+        EXPECT_EQ(got, c.expected) << text(got);
+    }
+    EXPECT_EQ(rgbcolor::clamp(RGBColor(2.0f, -1.0f, 0.5f)), RGBColor(1.0f, 0.0f, 0.5f))
+        << "defaults to [0, 1]";
+}
+
+TEST(ComponentHelpers, MaxAndMinPassOverNaN)
+{
+    struct Extremes {
+        const char* name;
+        RGBColor c;
+        float max;
+        float min;
+    };
+    const std::vector<Extremes> cases = {
+        {"plain", RGBColor(0.25f, 1.0f, -2.0f), 1.0f, -2.0f},
+        {"largest last", RGBColor(0.25f, 0.5f, 3.0f), 3.0f, 0.25f},
+        {"NaN first", RGBColor(nan, 0.5f, 0.25f), 0.5f, 0.25f},
+        {"NaN in the middle", RGBColor(0.75f, nan, 0.25f), 0.75f, 0.25f},
+        {"NaN last", RGBColor(0.75f, 0.5f, nan), 0.75f, 0.5f},
+        {"two NaNs", RGBColor(nan, nan, -1.0f), -1.0f, -1.0f},
+        {"infinities", RGBColor(-inf, 0.0f, inf), inf, -inf},
+    };
+    for (const Extremes& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rgbcolor::maxComponent(c.c), c.max);
+        EXPECT_EQ(rgbcolor::minComponent(c.c), c.min);
+    }
+    EXPECT_TRUE(std::isnan(rgbcolor::maxComponent(RGBColor(nan))));
+    EXPECT_TRUE(std::isnan(rgbcolor::minComponent(RGBColor(nan))));
+    // Of equal zeros the first is kept.
+    EXPECT_EQ(bits(rgbcolor::maxComponent(RGBColor(-0.0f, 0.0f, 0.0f))), 0x80000000u);
+    EXPECT_EQ(bits(rgbcolor::minComponent(RGBColor(0.0f, -0.0f, -0.0f))), 0x00000000u);
+}
+
+TEST(ComponentHelpers, LerpIsExactAtTheEndsAndMonotone)
+{
+    const std::vector<std::pair<RGBColor, RGBColor>> pairs = {
+        {RGBColor(0.0f, 0.5f, 1.0f), RGBColor(1.0f, 0.25f, 1.0f)},
+        {RGBColor(0.1f, 0.7f, -0.3f), RGBColor(0.3f, 0.2f, 0.9f)},
+        {RGBColor(1e-30f, 3e30f, -5.0f), RGBColor(7.0f, 1e-3f, -1e-7f)},
+        {RGBColor(0.2f, -0.2f, 1.0f), RGBColor(-0.6f, 0.6f, 1.0f)},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(text(p.first) + " to " + text(p.second));
+        EXPECT_EQ(rgbcolor::lerp(p.first, p.second, 0.0f), p.first);
+        EXPECT_EQ(rgbcolor::lerp(p.first, p.second, 1.0f), p.second);
+        // Through and past both ends in small steps, and across 1 float by
+        // float: no component ever goes back.
+        std::vector<float> ts;
+        for (int i = -40; i <= 140; ++i)
+            ts.push_back(static_cast<float>(i) / 100.0f);
+        for (float t = std::nextafter(1.0f, 0.0f) - 64 * std::numeric_limits<float>::epsilon(); t < 1.0001f;
+             t = std::nextafter(t, 2.0f))
+            ts.push_back(t);
+        std::sort(ts.begin(), ts.end());
+        RGBColor previous = rgbcolor::lerp(p.first, p.second, ts.front());
+        for (const float t : ts) {
+            const RGBColor c = rgbcolor::lerp(p.first, p.second, t);
+            const RGBColor& a = p.first;
+            const RGBColor& b = p.second;
+            EXPECT_TRUE((b.r >= a.r ? c.r >= previous.r : c.r <= previous.r) &&
+                        (b.g >= a.g ? c.g >= previous.g : c.g <= previous.g) &&
+                        (b.b >= a.b ? c.b >= previous.b : c.b <= previous.b))
+                << "at t = " << t << ": " << text(previous) << "then " << text(c);
+            previous = c;
+        }
+    }
+    EXPECT_EQ(rgbcolor::lerp(RGBColor(0.0f), RGBColor(1.0f, 2.0f, -4.0f), 0.5f), RGBColor(0.5f, 1.0f, -2.0f));
+    EXPECT_TRUE(std::isnan(rgbcolor::lerp(RGBColor(0.0f), RGBColor(1.0f), nan).r));
+    EXPECT_TRUE(std::isnan(rgbcolor::lerp(RGBColor(0.5f), RGBColor(1.0f), nan).g));
 }
 
 } // namespace
