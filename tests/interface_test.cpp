@@ -2,7 +2,10 @@
 // users call it, down to const, references and by-value parameters. A drifted
 // signature stops this file from compiling.
 #include "RGBColor.h"
+#include "SRGB.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <type_traits>
 
@@ -37,6 +40,22 @@ static_assert(std::is_nothrow_destructible<C>::value, "destructor");
 [[maybe_unused]] constexpr C (*negation)(const C&) noexcept = &operator-;
 [[maybe_unused]] constexpr C& (*subtractFrom)(C&, const C&) noexcept = &operator-=;
 [[maybe_unused]] constexpr std::ostream& (*insert)(std::ostream&, const C&) = &operator<<;
+
+// The helpers and the sRGB functions in namespace rgbcolor.
+namespace rc = rgbcolor;
+[[maybe_unused]] constexpr C (*clamped)(const C&, float, float) noexcept = &rc::clamp;
+[[maybe_unused]] constexpr float (*largest)(const C&) noexcept = &rc::maxComponent;
+[[maybe_unused]] constexpr float (*smallest)(const C&) noexcept = &rc::minComponent;
+[[maybe_unused]] constexpr C (*mixed)(const C&, const C&, float) noexcept = &rc::lerp;
+[[maybe_unused]] constexpr float (*encode)(float) noexcept = &rc::encodeSRGB;
+[[maybe_unused]] constexpr float (*decode)(float) noexcept = &rc::decodeSRGB;
+[[maybe_unused]] constexpr C (*encodeColor)(const C&) noexcept = &rc::encodeSRGB;
+[[maybe_unused]] constexpr C (*decodeColor)(const C&) noexcept = &rc::decodeSRGB;
+[[maybe_unused]] constexpr std::uint8_t (*toCode)(float) noexcept = &rc::toSRGB8;
+[[maybe_unused]] constexpr float (*fromCode)(std::uint8_t) noexcept = &rc::fromSRGB8;
+[[maybe_unused]] constexpr void (*toRow)(const C*, std::size_t, std::uint8_t*) noexcept = &rc::toSRGB8;
+[[maybe_unused]] constexpr void (*fromRow)(const std::uint8_t*, std::size_t, C*) noexcept = &rc::fromSRGB8;
+[[maybe_unused]] constexpr float (*lightness)(const C&) noexcept = &rc::luminance;
 
 // The data members.
 static_assert(std::is_same<decltype(C::r), float>::value && std::is_same<decltype(C::g), float>::value &&

@@ -2,6 +2,7 @@
 // through every operation; each operation's results are folded into a digest,
 // which must equal the digest that the native x86-64 build gives.
 #include "RGBColor.h"
+#include "SRGB.h"
 #include "color_testing.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,36 @@ const Operation operations[] = {
          d.add(c -= in.b);
      },
      0x3725ECE5E358F462u},
+    {"clamp", [](Digest& d, const Input& in) { d.add(rgbcolor::clamp(in.a, -0.5f, 2.0f)); },
+     0x03AE9CBEBE21BFDDu},
+    {"maxComponent", [](Digest& d, const Input& in) { d.add(rgbcolor::maxComponent(in.a)); },
+     0xAE1B34DE968BF9A0u},
+    {"minComponent", [](Digest& d, const Input& in) { d.add(rgbcolor::minComponent(in.a)); },
+     0xF69B22E4ED467A82u},
+    {"lerp", [](Digest& d, const Input& in) { d.add(rgbcolor::lerp(in.a, in.b, in.s)); },
+     0x3093E8876052BEADu},
+    {"encodeSRGB", [](Digest& d, const Input& in) { d.add(rgbcolor::encodeSRGB(in.a)); },
+     0xEF800A99B1600EECu},
+    {"decodeSRGB", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeSRGB(in.a)); },
+     0xAB4354FA4B3EC4D6u},
+    {"toSRGB8",
+     [](Digest& d, const Input& in) {
+         std::uint8_t code[3];
+         rgbcolor::toSRGB8(&in.a, 1, code);
+         d.add(static_cast<std::uint32_t>(code[0] | code[1] << 8 | code[2] << 16));
+     },
+     0x35E62DD131E5161Du},
+    {"fromSRGB8",
+     [](Digest& d, const Input& in) {
+         const std::uint8_t code[3] = {static_cast<std::uint8_t>(bits(in.a.r)),
+                                       static_cast<std::uint8_t>(bits(in.a.g)),
+                                       static_cast<std::uint8_t>(bits(in.a.b))};
+         RGBColor c;
+         rgbcolor::fromSRGB8(code, 1, &c);
+         d.add(c);
+     },
+     0x40D220349257318Au},
+    {"luminance", [](Digest& d, const Input& in) { d.add(rgbcolor::luminance(in.a)); }, 0x6CB786CADA91ACDDu},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

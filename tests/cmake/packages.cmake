@@ -1,5 +1,5 @@
 # Makes the tarball and the Debian package with CPack and checks what each
-# holds: exactly the programs, the header, the library, the package files and
+# holds: exactly the programs, the headers, the library, the package files and
 # the documents. Takes CPACK, CONFIG_FILE, BUILD_TYPE, WORK_DIR, VERSION,
 # LIBDIR, SHARED, DESCRIPTION, DPKG_DEB and ARCHITECTURE, the Debian
 # architecture the package must name (not checked when empty).
@@ -16,7 +16,7 @@ if(BUILD_TYPE)
 else()
     set(config noconfig)
 endif()
-set(expected bin/colorpow bin/colorsum include/rgbcolor/RGBColor.h
+set(expected bin/colorpow bin/colorsum include/rgbcolor/RGBColor.h include/rgbcolor/SRGB.h
     ${LIBDIR}/pkgconfig/rgbcolor.pc
     ${LIBDIR}/cmake/rgbcolor/rgbcolorConfig.cmake
     ${LIBDIR}/cmake/rgbcolor/rgbcolorConfigVersion.cmake

@@ -1,0 +1,57 @@
+#ifndef RGBCOLOR_SRGB_H
+#define RGBCOLOR_SRGB_H
+
+#include "RGBColor.h"
+
+#include <cstddef>
+#include <cstdint>
+
+/// The sRGB colour space: its transfer curve on floats, 8-bit codes for
+/// pixels, and the luminance of linear sRGB. The curve is the standard's,
+/// with its decimal constants:
+///   encode e(x) = 12.92 x for x <= 0.0031308, else 1.055 x^(1/2.4) - 0.055
+///   decode d(v) = v / 12.92 for v <= 0.04045, else ((v + 0.055) / 1.055)^2.4
+/// Every result is the same on every processor.
+namespace rgbcolor {
+
+// The transfer curve. Each result is the float nearest to the real value of
+// the curve, ties to even, for every float input. The curve goes on above 1,
+// a negative input gives the negated result of its magnitude (so -0 stays
+// -0), infinities keep their sign and NaN gives NaN.
+
+/// The sRGB-encoded value of a linear intensity, e(`linear`).
+float encodeSRGB(float linear) noexcept;
+/// The linear intensity of an sRGB-encoded value, d(`encoded`).
+float decodeSRGB(float encoded) noexcept;
+/// `linear` encoded component by component.
+RGBColor encodeSRGB(const RGBColor& linear) noexcept;
+/// `encoded` decoded component by component.
+RGBColor decodeSRGB(const RGBColor& encoded) noexcept;
+
+// 8-bit codes, as PNG, PPM and 8-bit textures hold them.
+
+/// The 8-bit sRGB code of a linear intensity: 255 e(`linear`) rounded to the
+/// nearest integer in real arithmetic for `linear` in [0, 1]; 0 at and below
+/// 0 (-0 and -inf included) and for NaN; 255 at and above 1 (+inf included).
+/// Monotone over all floats.
+std::uint8_t toSRGB8(float linear) noexcept;
+/// The float nearest to d(`code` / 255), so that toSRGB8(fromSRGB8(k)) == k
+/// for every code k.
+float fromSRGB8(std::uint8_t code) noexcept;
+/// Writes 3 `count` bytes to `bytes`, red, green and blue for each colour in
+/// turn, each the toSRGB8 of its component: one row of an RGB8 image.
+void toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes) noexcept;
+/// Reads 3 `count` bytes of an RGB8 row into `count` linear colours, each
+/// component the fromSRGB8 of its byte.
+void fromSRGB8(const std::uint8_t* bytes, std::size_t count, RGBColor* colors) noexcept;
+
+// Photometry.
+
+/// The relative luminance Y of a linear sRGB colour (Rec. 709 primaries):
+/// 0.2126 r + 0.7152 g + 0.0722 b, in double precision and rounded once to
+/// float. A grey's luminance is its own value, for every float.
+float luminance(const RGBColor& linear) noexcept;
+
+} // namespace rgbcolor
+
+#endif

@@ -1,0 +1,264 @@
+// Proofs over every float: each sRGB function is run on all 2^32 bit patterns
+// and compared with the MPFR reference. The work is spread over every core.
+//
+// Run with --print-tables, the program prints the library's tables, made from
+// the same reference, instead of testing.
+#include "SRGB.h"
+#include "color_testing.h"
+#include "srgb_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A finding of a proof: the input, what the library gave, what it should give.
+struct Mismatch {
+    std::uint32_t input;
+    std::uint32_t actual;
+    std::uint32_t expected;
+};
+
+// What a proof saw: how many inputs disagreed, the first few of them, and how
+// many inputs the reference had to hand to MPFR.
+class Findings
+{
+public:
+    void add(const Mismatch& m)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (++count <= 10)
+            first.push_back(m);
+    }
+    void addCalls(std::uint64_t calls)
+    {
+        mpfrCalls += calls;
+    }
+    std::uint64_t mismatches() const
+    {
+        return count;
+    }
+    std::uint64_t calls() const
+    {
+        return mpfrCalls;
+    }
+    std::string report() const
+    {
+        std::string s;
+        char line[96];
+        for (const Mismatch& m : first) {
+            std::snprintf(line, sizeof line,
+                          "input 0x%08" PRIX32 " gave 0x%08" PRIX32 ", expected 0x%08" PRIX32 "\n", m.input,
+                          m.actual, m.expected);
+            s += line;
+        }
+        return s;
+    }
+
+private:
+    std::mutex mutex;
+    std::uint64_t count = 0;
+    std::vector<Mismatch> first;
+    std::atomic<std::uint64_t> mpfrCalls{0};
+};
+
+// Runs check(u) for every u in [begin, end), spread over every core in
+// chunks of 2^20; each thread reports its MPFR calls.
+template <class Check>
+void forEachPattern(std::uint64_t begin, std::uint64_t end, Findings& findings, Check check)
+{
+    const unsigned threads =
+        std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 2;
+    std::atomic<std::uint64_t> next{begin};
+    const std::uint64_t chunk = 1u << 20;
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            reference::mpfrCalls = 0;
+            for (std::uint64_t from = next.fetch_add(chunk); from < end; from = next.fetch_add(chunk)) {
+                const std::uint64_t to = from + chunk < end ? from + chunk : end;
+                for (std::uint64_t u = from; u < to; ++u)
+                    check(static_cast<std::uint32_t>(u));
+            }
+            findings.addCalls(reference::mpfrCalls);
+        });
+    }
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// The 255 floats where the 8-bit code steps up, from the reference.
+const std::vector<float>& steps()
+{
+    static const std::vector<float> s = [] {
+        std::vector<float> v;
+        for (unsigned k = 1; k <= 255; ++k)
+            v.push_back(reference::step(k));
+        return v;
+    }();
+    return s;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
+{
+    const std::vector<float>& t = steps();
+    for (std::size_t k = 1; k < t.size(); ++k)
+        ASSERT_LT(t[k - 1], t[k]) << "the reference's steps must rise, at code " << k;
+
+    // The expected code of a float below 1 is the number of steps at or below
+    // it; the steps' bit patterns, in order, give it by a search.
+    std::vector<std::uint32_t> stepBits;
+    for (const float f : t)
+        stepBits.push_back(bits(f));
+    const auto start = std::chrono::steady_clock::now();
+    Findings findings;
+    forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
+        const float x = fromBits(u);
+        std::uint32_t expected = 0;
+        if (std::isnan(x) || u >= 0x80000000u)
+            expected = 0;
+        else if (x >= 1.0f)
+            expected = 255;
+        else
+            expected = static_cast<std::uint32_t>(std::upper_bound(stepBits.begin(), stepBits.end(), u) -
+                                                  stepBits.begin());
+        const std::uint32_t actual = rgbcolor::toSRGB8(x);
+        if (actual != expected)
+            findings.add({u, actual, expected});
+    });
+    std::cout << "toSRGB8: 2^32 inputs, " << findings.mismatches() << " wrong, in " << secondsSince(start)
+              << " s\n";
+    EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
+}
+
+TEST(SRGBExhaustive, FromSRGB8IsTheNearestFloat)
+{
+    for (unsigned k = 0; k < 256; ++k) {
+        const float f = rgbcolor::fromSRGB8(static_cast<std::uint8_t>(k));
+        EXPECT_EQ(bits(f), bits(reference::decode8(k))) << "code " << k;
+        EXPECT_EQ(rgbcolor::toSRGB8(f), k) << "code " << k << " does not come back";
+    }
+}
+
+// `f` over every bit pattern: NaN gives NaN, a negative input the negated
+// result of its magnitude, and a positive one the reference's float.
+template <class F, class Reference>
+void proveCurve(const char* name, F f, Reference ref)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Findings findings;
+    forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
+        const float x = fromBits(u);
+        const float actual = f(x);
+        std::uint32_t expected = 0;
+        if (std::isnan(x)) {
+            if (std::isnan(actual))
+                return;
+            expected = 0x7FC00000u;
+        } else if (u >= 0x80000000u) {
+            expected = bits(f(-x)) ^ 0x80000000u;
+        } else if (x == 0.0f || std::isinf(x)) {
+            expected = u;
+        } else {
+            expected = bits(ref(x));
+        }
+        if (bits(actual) != expected)
+            findings.add({u, bits(actual), expected});
+    });
+    std::cout << name << ": 2^32 inputs, " << findings.mismatches() << " wrong, " << findings.calls()
+              << " settled by MPFR, in " << secondsSince(start) << " s\n";
+    EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
+}
+
+TEST(SRGBExhaustive, EncodeIsCorrectlyRounded)
+{
+    proveCurve(
+        "encodeSRGB", [](float x) { return rgbcolor::encodeSRGB(x); }, reference::encode);
+}
+
+TEST(SRGBExhaustive, DecodeIsCorrectlyRounded)
+{
+    proveCurve(
+        "decodeSRGB", [](float x) { return rgbcolor::decodeSRGB(x); }, reference::decode);
+}
+
+TEST(SRGBExhaustive, LuminanceOfAGreyIsTheGrey)
+{
+    Findings findings;
+    forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
+        const float v = fromBits(u);
+        const float y = rgbcolor::luminance(RGBColor(v));
+        if (bits(y) != u && !(std::isnan(v) && std::isnan(y)))
+            findings.add({u, bits(y), u});
+    });
+    EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
+}
+
+// The library's tables, printed as its source holds them.
+void printTables()
+{
+    std::printf("// Made by rgbcolor_srgb_exhaustive_test --print-tables.\n\n");
+    std::printf("// fromSRGB8: the float nearest to d(k / 255), as bit patterns.\n");
+    std::printf("const std::uint32_t decoded[256] = {\n");
+    for (unsigned k = 0; k < 256; ++k)
+        std::printf("%s0x%08" PRIX32 "u,%s", k % 8 == 0 ? "    " : " ", bits(reference::decode8(k)),
+                    k % 8 == 7 ? "\n" : "");
+    std::printf("};\n\n");
+
+    const std::vector<float>& t = steps();
+    const std::uint32_t first = (bits(t[0]) >> 16) - 1;
+    const std::uint32_t last = 0x3F80u;
+    std::printf("// toSRGB8: the buckets of steps, from firstStep to lastStep.\n");
+    std::printf("constexpr std::uint32_t firstStep = 0x%04" PRIX32 "u;\n", first);
+    std::printf("constexpr std::uint32_t lastStep = 0x%04" PRIX32 "u;\n", last);
+    std::printf("const std::uint32_t steps[lastStep - firstStep + 1] = {\n");
+    std::size_t k = 0; // steps below the bucket
+    for (std::uint32_t b = first; b <= last; ++b) {
+        std::uint32_t low = 0;
+        std::uint32_t below = (k + 255) & 0xFFu;
+        if (k < t.size() && bits(t[k]) >> 16 == b) {
+            low = bits(t[k]) & 0xFFFFu;
+            below = static_cast<std::uint32_t>(k);
+            ++k;
+            if (k < t.size() && bits(t[k]) >> 16 == b) {
+                std::fprintf(stderr, "two steps in bucket 0x%04" PRIX32 "\n", b);
+                std::exit(1);
+            }
+        }
+        const std::uint32_t i = b - first;
+        std::printf("%s0x%06" PRIX32 "u,%s", i % 8 == 0 ? "    " : " ", low << 8 | below,
+                    i % 8 == 7 || b == last ? "\n" : "");
+    }
+    std::printf("};\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--print-tables") == 0) {
+        printTables();
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,258 @@
+#ifndef RGBCOLOR_TESTS_SRGB_REFERENCE_H
+#define RGBCOLOR_TESTS_SRGB_REFERENCE_H
+
+// An independent reference for the sRGB functions: the transfer curves in
+// real arithmetic with MPFR, and a quick double-precision evaluation that
+// hands every input it cannot settle to MPFR. It shares no code and no table
+// with the library.
+//
+// The curves, with the standard's decimal constants:
+//   encode e(x) = 12.92 x for x <= 0.0031308, else 1.055 x^(1/2.4) - 0.055
+//   decode d(v) = v / 12.92 for v <= 0.04045, else ((v + 0.055) / 1.055)^2.4
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace reference {
+
+/// MPFR's working precision, far beyond any rounding question a float asks.
+constexpr mpfr_prec_t precision = 320;
+
+/// An MPFR number that frees itself.
+class Real
+{
+public:
+    explicit Real(mpfr_prec_t bits = precision)
+    {
+        mpfr_init2(value, bits);
+    }
+    Real(const Real&) = delete;
+    Real& operator=(const Real&) = delete;
+    ~Real()
+    {
+        mpfr_clear(value);
+    }
+    mpfr_ptr get()
+    {
+        return value;
+    }
+
+private:
+    mpfr_t value;
+};
+
+/// The float nearest to the exact rational `num / den`, ties to even,
+/// subnormals included: MPFR rounds once, into a float's precision and
+/// exponent range.
+inline float nearestQuotient(mpfr_srcptr num, unsigned long den)
+{
+    const mpfr_exp_t emin = mpfr_get_emin();
+    const mpfr_exp_t emax = mpfr_get_emax();
+    mpfr_set_emin(-148);
+    mpfr_set_emax(128);
+    Real q(24);
+    const int inexact = mpfr_div_ui(q.get(), num, den, MPFR_RNDN);
+    mpfr_subnormalize(q.get(), inexact, MPFR_RNDN);
+    const float f = mpfr_get_flt(q.get(), MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return f;
+}
+
+/// Whether `y`, a value within a relative 2^-300 of the real result, settles
+/// the float nearest to the real result, and that float.
+inline bool settled(mpfr_ptr y, float& out)
+{
+    Real lo;
+    Real hi;
+    mpfr_mul_d(lo.get(), y, 1.0 - 0x1p-300, MPFR_RNDD);
+    mpfr_mul_d(hi.get(), y, 1.0 + 0x1p-300, MPFR_RNDU);
+    const float a = mpfr_get_flt(lo.get(), MPFR_RNDN);
+    const float b = mpfr_get_flt(hi.get(), MPFR_RNDN);
+    std::uint32_t ua;
+    std::uint32_t ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    out = a;
+    return ua == ub;
+}
+
+/// Whether x * ten <= num, exactly.
+inline bool atMostExactly(float x, unsigned long num, unsigned long ten)
+{
+    Real scaled;
+    mpfr_set_flt(scaled.get(), x, MPFR_RNDN);
+    mpfr_mul_ui(scaled.get(), scaled.get(), ten, MPFR_RNDN); // exact at this precision
+    return mpfr_cmp_ui(scaled.get(), num) <= 0;
+}
+
+/// The largest float at or below num / ten, found with MPFR.
+inline float largestAtMost(unsigned long num, unsigned long ten)
+{
+    float f = static_cast<float>(static_cast<double>(num) / static_cast<double>(ten));
+    while (!atMostExactly(f, num, ten))
+        f = std::nextafter(f, 0.0f);
+    while (atMostExactly(std::nextafter(f, 1.0f), num, ten))
+        f = std::nextafter(f, 1.0f);
+    return f;
+}
+
+/// Where the curves leave their linear segments: x <= 0.0031308 and v <= 0.04045.
+inline const float encodeLinearEnd = largestAtMost(31308, 10000000);
+inline const float decodeLinearEnd = largestAtMost(4045, 100000);
+
+/// e(x) for a positive float x in the curve's power segment, to `precision` bits.
+inline void encodedPower(mpfr_ptr y, mpfr_srcptr x)
+{
+    Real p;
+    mpfr_set_ui(p.get(), 5, MPFR_RNDN);
+    mpfr_div_ui(p.get(), p.get(), 12, MPFR_RNDN);
+    mpfr_pow(y, x, p.get(), MPFR_RNDN);
+    mpfr_mul_ui(y, y, 1055, MPFR_RNDN);
+    mpfr_sub_ui(y, y, 55, MPFR_RNDN);
+    mpfr_div_ui(y, y, 1000, MPFR_RNDN);
+}
+
+/// d(v) in the power segment, for v = num / den, to `precision` bits.
+inline void decodedPower(mpfr_ptr y, mpfr_srcptr v)
+{
+    Real p;
+    mpfr_set_ui(p.get(), 12, MPFR_RNDN);
+    mpfr_div_ui(p.get(), p.get(), 5, MPFR_RNDN);
+    mpfr_mul_ui(y, v, 1000, MPFR_RNDN);
+    mpfr_add_ui(y, y, 55, MPFR_RNDN);
+    mpfr_div_ui(y, y, 1055, MPFR_RNDN);
+    mpfr_pow(y, y, p.get(), MPFR_RNDN);
+}
+
+/// How many inputs the double evaluation could not settle; MPFR settled them.
+inline thread_local std::uint64_t mpfrCalls = 0;
+
+/// The float nearest to `y`, the double evaluation of a result whose relative
+/// error is below `bound`; MPFR's `exact` decides when that is not enough.
+template <class Exact>
+float nearest(double y, double bound, Exact exact)
+{
+    const float a = static_cast<float>(y * (1.0 - bound));
+    const float b = static_cast<float>(y * (1.0 + bound));
+    if (a == b)
+        return a;
+    ++mpfrCalls;
+    Real r;
+    exact(r.get());
+    float out = 0.0f;
+    if (!settled(r.get(), out))
+        return std::numeric_limits<float>::quiet_NaN(); // never seen: a test fails on it
+    return out;
+}
+
+/// e(x) rounded to the nearest float, for x a positive finite float. The
+/// double evaluation's error: 2^-55 in 5/12 times |ln x| <= 89, pow's last
+/// bit, four more roundings, and the subtraction, which at most multiplies
+/// the error by 2.4. Below 2^-46.9 in all; the bound leaves a factor 4.
+inline float encode(float x)
+{
+    if (x <= encodeLinearEnd) {
+        Real n;
+        mpfr_set_flt(n.get(), x, MPFR_RNDN);
+        mpfr_mul_ui(n.get(), n.get(), 1292, MPFR_RNDN); // exact
+        return nearestQuotient(n.get(), 100);
+    }
+    const double y = (1055.0 * std::pow(static_cast<double>(x), 5.0 / 12.0) - 55.0) / 1000.0;
+    return nearest(y, 0x1p-45, [x](mpfr_ptr r) {
+        Real xr;
+        mpfr_set_flt(xr.get(), x, MPFR_RNDN);
+        encodedPower(r, xr.get());
+    });
+}
+
+/// d(v) rounded to the nearest float, for v a positive finite float. The
+/// double evaluation's error: 2^-53.3 in 2.4 times |ln base| <= 89, the
+/// base's two roundings times 2.4, and pow's last bit: below 2^-46.6; the
+/// bound leaves a factor 3.
+inline float decode(float v)
+{
+    if (v <= decodeLinearEnd) {
+        Real n;
+        mpfr_set_flt(n.get(), v, MPFR_RNDN);
+        mpfr_mul_ui(n.get(), n.get(), 100, MPFR_RNDN); // exact
+        return nearestQuotient(n.get(), 1292);
+    }
+    const double y = std::pow((1000.0 * static_cast<double>(v) + 55.0) / 1055.0, 2.4);
+    return nearest(y, 0x1p-45, [v](mpfr_ptr r) {
+        Real vr;
+        mpfr_set_flt(vr.get(), v, MPFR_RNDN);
+        decodedPower(r, vr.get());
+    });
+}
+
+/// d(code / 255) rounded to the nearest float.
+inline float decode8(unsigned code)
+{
+    Real v;
+    mpfr_set_ui(v.get(), code, MPFR_RNDN);
+    mpfr_div_ui(v.get(), v.get(), 255, MPFR_RNDN);
+    if (code * 100000ul <= 4045ul * 255ul) {
+        Real n;
+        mpfr_set_ui(n.get(), code * 100ul, MPFR_RNDN);
+        return nearestQuotient(n.get(), 1292ul * 255ul);
+    }
+    Real y;
+    decodedPower(y.get(), v.get());
+    float out = 0.0f;
+    if (!settled(y.get(), out))
+        return std::numeric_limits<float>::quiet_NaN();
+    return out;
+}
+
+/// The smallest float x in (0, 1) with 255 e(x) >= k - 1/2: where the 8-bit
+/// code steps from k - 1 to k, for k from 1 to 255. 255 e(x) never equals
+/// k - 1/2 at a float x, so the code there is never a tie.
+inline float step(unsigned k)
+{
+    // The real x* where 255 e(x*) = k - 1/2, and the float at or above it.
+    Real c;
+    mpfr_set_ui(c.get(), 2 * k - 1, MPFR_RNDN);
+    mpfr_div_ui(c.get(), c.get(), 510, MPFR_RNDN);
+    Real x;
+    if (mpfr_cmp_d(c.get(), 0.0404499) < 0) {
+        mpfr_mul_ui(x.get(), c.get(), 100, MPFR_RNDN);
+        mpfr_div_ui(x.get(), x.get(), 1292, MPFR_RNDN);
+    } else {
+        // x* = ((1000 c + 55) / 1055)^(12/5)
+        mpfr_mul_ui(x.get(), c.get(), 1000, MPFR_RNDN);
+        mpfr_add_ui(x.get(), x.get(), 55, MPFR_RNDN);
+        mpfr_div_ui(x.get(), x.get(), 1055, MPFR_RNDN);
+        Real p;
+        mpfr_set_ui(p.get(), 12, MPFR_RNDN);
+        mpfr_div_ui(p.get(), p.get(), 5, MPFR_RNDN);
+        mpfr_pow(x.get(), x.get(), p.get(), MPFR_RNDN);
+    }
+    float t = mpfr_get_flt(x.get(), MPFR_RNDU);
+    // Settle the float by evaluating e at it and below it, as the definition
+    // reads: e(t) reaches the half-code and e of the float below does not.
+    const auto reaches = [&c](float f) {
+        Real y;
+        Real xf;
+        mpfr_set_flt(xf.get(), f, MPFR_RNDN);
+        if (f <= encodeLinearEnd) {
+            mpfr_mul_ui(y.get(), xf.get(), 1292, MPFR_RNDN);
+            mpfr_div_ui(y.get(), y.get(), 100, MPFR_RNDN);
+        } else {
+            encodedPower(y.get(), xf.get());
+        }
+        return mpfr_cmp(y.get(), c.get()) >= 0;
+    };
+    while (!reaches(t))
+        t = std::nextafter(t, 2.0f);
+    while (reaches(std::nextafter(t, 0.0f)))
+        t = std::nextafter(t, 0.0f);
+    return t;
+}
+
+} // namespace reference
+
+#endif
