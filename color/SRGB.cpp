@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The tables below were made with MPFR, and the library's tests check every
@@ -247,9 +251,9 @@ float oddExtension(float x) noexcept
 // Each bucket of steps holds the floats whose top 16 bits are its index plus
 // firstStep: every float that rounds to the same code shares a bucket with at
 // most one step, where the code goes up by one. A bucket's entry holds the
-// low 16 bits of its step above its code below the step, less one where it
-// has no step; the code is taken mod 256, so the first bucket, of code 0,
-// holds 255. Negative floats and NaNs fall into the bucket of +0, and every
+// low 16 bits of its step above the code at the bucket's end; a float below
+// the step has the code before it. A bucket without a step has a step at 0.
+// Negative floats and NaNs fall into the first bucket, of code 0, and every
 // float from 1 to +inf into the last one.
 inline std::uint8_t code(float linear) noexcept
 {
@@ -259,8 +263,39 @@ inline std::uint8_t code(float linear) noexcept
     bucket = bucket < firstStep ? firstStep : bucket;
     bucket = bucket > lastStep ? lastStep : bucket;
     const std::uint32_t entry = steps[bucket - firstStep];
-    return static_cast<std::uint8_t>((entry & 0xFFu) + ((u & 0xFFFFu) >= (entry >> 8) ? 1u : 0u));
+    return static_cast<std::uint8_t>((entry & 0xFFu) - ((u & 0xFFFFu) < (entry >> 8) ? 1u : 0u));
 }
+
+#if defined(__SSE2__)
+// code() for 16 floats at once, 16 codes out: the same steps, four floats to
+// a vector, with the four table entries of a vector loaded one by one.
+inline __m128i codes4(__m128i u) noexcept
+{
+    // NaNs, above +inf as signed integers, become +0. Negative floats are
+    // negative integers: their buckets are negative, below the first one.
+    u = _mm_andnot_si128(_mm_cmpgt_epi32(u, _mm_set1_epi32(0x7F800000)), u);
+    // Buckets fit in 16 bits, so 16-bit minimum and maximum clamp them.
+    __m128i bucket = _mm_srai_epi32(u, 16);
+    bucket = _mm_max_epi16(bucket, _mm_set1_epi32(static_cast<int>(firstStep)));
+    bucket = _mm_min_epi16(bucket, _mm_set1_epi32(static_cast<int>(lastStep)));
+    bucket = _mm_sub_epi32(bucket, _mm_set1_epi32(static_cast<int>(firstStep)));
+    const __m128i entry = _mm_set_epi32(static_cast<int>(steps[_mm_extract_epi16(bucket, 6)]),
+                                        static_cast<int>(steps[_mm_extract_epi16(bucket, 4)]),
+                                        static_cast<int>(steps[_mm_extract_epi16(bucket, 2)]),
+                                        static_cast<int>(steps[_mm_cvtsi128_si32(bucket)]));
+    // The code at the bucket's end, less one where u is below the step.
+    const __m128i below = _mm_cmpgt_epi32(_mm_srli_epi32(entry, 8), _mm_and_si128(u, _mm_set1_epi32(0xFFFF)));
+    return _mm_add_epi32(_mm_and_si128(entry, _mm_set1_epi32(0xFF)), below);
+}
+
+void codes16(const unsigned char* floats, std::uint8_t* bytes) noexcept
+{
+    const __m128i* in = reinterpret_cast<const __m128i*>(floats);
+    const __m128i low = _mm_packs_epi32(codes4(_mm_loadu_si128(in)), codes4(_mm_loadu_si128(in + 1)));
+    const __m128i high = _mm_packs_epi32(codes4(_mm_loadu_si128(in + 2)), codes4(_mm_loadu_si128(in + 3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(low, high));
+}
+#endif
 
 } // namespace
 
@@ -296,7 +331,17 @@ float rgbcolor::fromSRGB8(std::uint8_t code) noexcept
 
 void rgbcolor::toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen colours are 48 floats, three times 16, in and out.
+    const unsigned char* floats = reinterpret_cast<const unsigned char*>(colors);
+    for (; i + 16 <= count; i += 16) {
+        codes16(floats + 12 * i, bytes + 3 * i);
+        codes16(floats + 12 * i + 64, bytes + 3 * i + 16);
+        codes16(floats + 12 * i + 128, bytes + 3 * i + 32);
+    }
+#endif
+    for (; i < count; ++i) {
         bytes[3 * i] = code(colors[i].r);
         bytes[3 * i + 1] = code(colors[i].g);
         bytes[3 * i + 2] = code(colors[i].b);

@@ -76,10 +76,10 @@ private:
     std::atomic<std::uint64_t> mpfrCalls{0};
 };
 
-// Runs check(u) for every u in [begin, end), spread over every core in
-// chunks of 2^20; each thread reports its MPFR calls.
+// Runs check(from, to) on every chunk of 2^20 bit patterns in [begin, end),
+// spread over every core; each thread reports its MPFR calls.
 template <class Check>
-void forEachPattern(std::uint64_t begin, std::uint64_t end, Findings& findings, Check check)
+void forEachChunk(std::uint64_t begin, std::uint64_t end, Findings& findings, Check check)
 {
     const unsigned threads =
         std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 2;
@@ -89,16 +89,23 @@ void forEachPattern(std::uint64_t begin, std::uint64_t end, Findings& findings, 
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
             reference::mpfrCalls = 0;
-            for (std::uint64_t from = next.fetch_add(chunk); from < end; from = next.fetch_add(chunk)) {
-                const std::uint64_t to = from + chunk < end ? from + chunk : end;
-                for (std::uint64_t u = from; u < to; ++u)
-                    check(static_cast<std::uint32_t>(u));
-            }
+            for (std::uint64_t from = next.fetch_add(chunk); from < end; from = next.fetch_add(chunk))
+                check(from, from + chunk < end ? from + chunk : end);
             findings.addCalls(reference::mpfrCalls);
         });
     }
     for (std::thread& t : pool)
         t.join();
+}
+
+// Runs check(u) for every u in [begin, end).
+template <class Check>
+void forEachPattern(std::uint64_t begin, std::uint64_t end, Findings& findings, Check check)
+{
+    forEachChunk(begin, end, findings, [&check](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t u = from; u < to; ++u)
+            check(static_cast<std::uint32_t>(u));
+    });
 }
 
 // The 255 floats where the 8-bit code steps up, from the reference.
@@ -129,25 +136,46 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
     std::vector<std::uint32_t> stepBits;
     for (const float f : t)
         stepBits.push_back(bits(f));
+    const auto expectedCode = [&stepBits](std::uint32_t u) -> std::uint32_t {
+        const float x = fromBits(u);
+        if (std::isnan(x) || u >= 0x80000000u)
+            return 0;
+        if (x >= 1.0f)
+            return 255;
+        return static_cast<std::uint32_t>(std::upper_bound(stepBits.begin(), stepBits.end(), u) -
+                                          stepBits.begin());
+    };
     const auto start = std::chrono::steady_clock::now();
     Findings findings;
     forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
-        const float x = fromBits(u);
-        std::uint32_t expected = 0;
-        if (std::isnan(x) || u >= 0x80000000u)
-            expected = 0;
-        else if (x >= 1.0f)
-            expected = 255;
-        else
-            expected = static_cast<std::uint32_t>(std::upper_bound(stepBits.begin(), stepBits.end(), u) -
-                                                  stepBits.begin());
-        const std::uint32_t actual = rgbcolor::toSRGB8(x);
-        if (actual != expected)
-            findings.add({u, actual, expected});
+        const std::uint32_t actual = rgbcolor::toSRGB8(fromBits(u));
+        if (actual != expectedCode(u))
+            findings.add({u, actual, expectedCode(u)});
     });
-    std::cout << "toSRGB8: 2^32 inputs, " << findings.mismatches() << " wrong, in " << secondsSince(start)
-              << " s\n";
+    std::cout << "toSRGB8 of a float: 2^32 inputs, " << findings.mismatches() << " wrong, in "
+              << secondsSince(start) << " s\n";
     EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
+
+    // The row function, on every pattern too: a chunk's patterns in turn as
+    // the components of a row, padded with zeros.
+    Findings rows;
+    forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
+        const std::size_t n = static_cast<std::size_t>(to - from);
+        std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
+        for (std::size_t i = 0; i < n; ++i) {
+            float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
+            *component = fromBits(static_cast<std::uint32_t>(from + i));
+        }
+        std::vector<std::uint8_t> bytes(3 * row.size());
+        rgbcolor::toSRGB8(row.data(), row.size(), bytes.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto u = static_cast<std::uint32_t>(from + i);
+            if (bytes[i] != expectedCode(u))
+                rows.add({u, bytes[i], expectedCode(u)});
+        }
+    });
+    std::cout << "toSRGB8 of rows: 2^32 inputs, " << rows.mismatches() << " wrong\n";
+    EXPECT_EQ(rows.mismatches(), 0u) << rows.report();
 }
 
 TEST(SRGBExhaustive, FromSRGB8IsTheNearestFloat)
@@ -234,18 +262,17 @@ void printTables()
     std::size_t k = 0; // steps below the bucket
     for (std::uint32_t b = first; b <= last; ++b) {
         std::uint32_t low = 0;
-        std::uint32_t below = (k + 255) & 0xFFu;
         if (k < t.size() && bits(t[k]) >> 16 == b) {
             low = bits(t[k]) & 0xFFFFu;
-            below = static_cast<std::uint32_t>(k);
             ++k;
             if (k < t.size() && bits(t[k]) >> 16 == b) {
                 std::fprintf(stderr, "two steps in bucket 0x%04" PRIX32 "\n", b);
                 std::exit(1);
             }
         }
+        const auto end = static_cast<std::uint32_t>(k);
         const std::uint32_t i = b - first;
-        std::printf("%s0x%06" PRIX32 "u,%s", i % 8 == 0 ? "    " : " ", low << 8 | below,
+        std::printf("%s0x%06" PRIX32 "u,%s", i % 8 == 0 ? "    " : " ", low << 8 | end,
                     i % 8 == 7 || b == last ? "\n" : "");
     }
     std::printf("};\n");
