@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Reads srgb_bench's JSON output (every repetition, randomly interleaved) and
+prints Markdown tables: RGBColor's CPU time over each peer's, per direction and
+input set, and each way's cost per colour.
+
+Each ratio is the median of the per-repetition ratios, repetition i of RGBColor
+over repetition i of the peer, with their interquartile range in brackets.
+Below 1.00 RGBColor is faster.
+
+    srgb_ratios.py srgb_bench.json
+"""
+import json
+import re
+import statistics
+import sys
+
+NAME = re.compile(r"^(Encode|Decode)/(\w+)/(.+)$")
+OURS = "RGBColor"
+ORDER = [OURS, "babl", "Little CMS", "glm", "powf", "memcpy"]
+SETS = ["uniform", "outliers"]
+
+
+def load(path):
+    """CPU times by (direction, input set, way), in repetition order."""
+    with open(path, encoding="utf-8") as f:
+        runs = json.load(f)["benchmarks"]
+    times = {}
+    for run in runs:
+        m = NAME.match(run["run_name"])
+        if run.get("run_type") != "iteration" or not m:
+            continue
+        times.setdefault(m.groups(), {})[run.get("repetition_index", 0)] = run["cpu_time"]
+    return {key: [t for _, t in sorted(reps.items())] for key, reps in times.items()}
+
+
+def cell(ours, theirs):
+    ratios = [a / b for a, b in zip(ours, theirs)]
+    if len(ratios) < 2:
+        return f"{ratios[0]:.2f}" if ratios else "-"
+    q1, q2, q3 = statistics.quantiles(ratios, n=4, method="inclusive")
+    return f"{q2:.2f} ({q1:.2f}–{q3:.2f})"
+
+
+def main(path):
+    times = load(path)
+    ways = sorted({way for _, _, way in times}, key=lambda w: ORDER.index(w) if w in ORDER else len(ORDER))
+    peers = [w for w in ways if w != OURS]
+    colours = 1 << 20
+
+    print("\nRGBColor over each way: median ratio of CPU times (IQR)\n")
+    print("| direction | input | " + " | ".join(peers) + " |")
+    print("|---|---|" + "---:|" * len(peers))
+    for direction in ["Encode", "Decode"]:
+        for s in SETS:
+            ours = times.get((direction, s, OURS), [])
+            cells = [cell(ours, times.get((direction, s, p), [])) for p in peers]
+            print(f"| {direction} | {s} | " + " | ".join(cells) + " |")
+
+    print("\nCost per colour in ns (median CPU time over 2^20 colours)\n")
+    print("| direction | input | " + " | ".join(ways) + " |")
+    print("|---|---|" + "---:|" * len(ways))
+    for direction in ["Encode", "Decode"]:
+        for s in SETS:
+            cells = [f"{statistics.median(times[(direction, s, w)]) / colours:.3g}"
+                     if (direction, s, w) in times else "-" for w in ways]
+            print(f"| {direction} | {s} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
