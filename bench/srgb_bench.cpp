@@ -67,6 +67,38 @@ float powfDecode(std::uint8_t code)
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
+#if RGBCOLOR_BENCH_LCMS2
+// Little CMS's transforms between linear sRGB (the sRGB primaries and white
+// point with linear curves) and sRGB, float to 8-bit and back.
+struct LittleCMS {
+    LittleCMS()
+    {
+        cmsCIExyY white = {0.3127, 0.3290, 1.0};
+        cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+        cmsToneCurve* line = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve* curves[3] = {line, line, line};
+        cmsHPROFILE linear = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        toCodes = cmsCreateTransform(linear, TYPE_RGB_FLT, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                     cmsFLAGS_NOCACHE);
+        fromCodes = cmsCreateTransform(srgb, TYPE_RGB_8, linear, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_NOCACHE);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(linear);
+        cmsFreeToneCurve(line);
+    }
+    LittleCMS(const LittleCMS&) = delete;
+    LittleCMS& operator=(const LittleCMS&) = delete;
+    ~LittleCMS()
+    {
+        cmsDeleteTransform(toCodes);
+        cmsDeleteTransform(fromCodes);
+    }
+    cmsHTRANSFORM toCodes;
+    cmsHTRANSFORM fromCodes;
+};
+#endif
+
 std::vector<Way> ways()
 {
     std::vector<Way> w;
@@ -86,23 +118,13 @@ std::vector<Way> ways()
                  }});
 #endif
 #if RGBCOLOR_BENCH_LCMS2
-    // Linear sRGB: the sRGB primaries and white point with linear curves.
-    cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* line = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {line, line, line};
-    cmsHPROFILE linear = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM toCodes = cmsCreateTransform(linear, TYPE_RGB_FLT, srgb, TYPE_RGB_8,
-                                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    cmsHTRANSFORM fromCodes = cmsCreateTransform(srgb, TYPE_RGB_8, linear, TYPE_RGB_FLT,
-                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    static const LittleCMS cms;
     w.push_back({"Little CMS",
-                 [toCodes](const RGBColor* c, std::size_t n, std::uint8_t* b) {
-                     cmsDoTransform(toCodes, c, b, static_cast<cmsUInt32Number>(n));
+                 [](const RGBColor* c, std::size_t n, std::uint8_t* b) {
+                     cmsDoTransform(cms.toCodes, c, b, static_cast<cmsUInt32Number>(n));
                  },
-                 [fromCodes](const std::uint8_t* b, std::size_t n, RGBColor* c) {
-                     cmsDoTransform(fromCodes, b, c, static_cast<cmsUInt32Number>(n));
+                 [](const std::uint8_t* b, std::size_t n, RGBColor* c) {
+                     cmsDoTransform(cms.fromCodes, b, c, static_cast<cmsUInt32Number>(n));
                  }});
 #endif
 #if RGBCOLOR_BENCH_GLM

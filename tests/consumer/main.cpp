@@ -1,4 +1,5 @@
 #include <rgbcolor/RGBColor.h>
+#include <rgbcolor/SRGB.h>
 
 #include <iostream>
 
@@ -8,5 +9,6 @@ int main()
 {
     const RGBColor sum = consumerSum();
     std::cout << "consumer: " << sum;
-    return sum == RGBColor(1.5f, 1.0f, 1.2f) ? 0 : 1;
+    const bool pixels = rgbcolor::toSRGB8(0.5f) == 188 && rgbcolor::fromSRGB8(255) == 1.0f;
+    return sum == RGBColor(1.5f, 1.0f, 1.2f) && pixels ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include <RGBColor.h>
+#include <SRGB.h>
 
+// decodeSRGB(1) is exactly 1.
 RGBColor consumerSum()
 {
-    return RGBColor(0.5f) + RGBColor(1.0f, 0.5f, 0.7f);
+    return RGBColor(0.5f) + RGBColor(rgbcolor::decodeSRGB(1.0f), 0.5f, 0.7f);
 }
