@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -58,6 +59,7 @@ std::uint8_t powfCode(float x)
 {
     const float e = x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
     const float clamped = std::min(std::max(e, 0.0f), 1.0f);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rounding as written by hand
     return static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
 }
 
@@ -119,7 +121,7 @@ std::vector<Way> ways()
 #endif
 #if RGBCOLOR_BENCH_LCMS2
     static const LittleCMS cms;
-    w.push_back({"Little CMS",
+    w.push_back({"LittleCMS",
                  [](const RGBColor* c, std::size_t n, std::uint8_t* b) {
                      cmsDoTransform(cms.toCodes, c, b, static_cast<cmsUInt32Number>(n));
                  },
@@ -161,10 +163,12 @@ std::vector<Way> ways()
                  }});
     // The bound: as many bytes as each direction writes, copied from its input.
     w.push_back({"memcpy",
-                 [](const RGBColor* c, std::size_t n, std::uint8_t* b) { std::memcpy(b, c, 3 * n); },
+                 [](const RGBColor* c, std::size_t n, std::uint8_t* b) {
+                     std::memcpy(b, static_cast<const void*>(c), 3 * n);
+                 },
                  [](const std::uint8_t* b, std::size_t n, RGBColor* c) {
                      unsigned char* out = reinterpret_cast<unsigned char*>(c);
-                     for (int quarter = 0; quarter < 4; ++quarter)
+                     for (std::size_t quarter = 0; quarter < 4; ++quarter)
                          std::memcpy(out + quarter * 3 * n, b, 3 * n);
                  }});
     return w;
@@ -199,40 +203,68 @@ std::vector<RGBColor> inputs(bool outliers)
     return c;
 }
 
-void registerCases()
+const Way& find(const char* name)
 {
     static const std::vector<Way> all = ways();
-    static const std::vector<RGBColor> sets[2] = {inputs(false), inputs(true)};
-    static const char* setNames[2] = {"uniform", "outliers"};
-    for (int s = 0; s < 2; ++s) {
-        for (const Way& way : all) {
-            benchmark::RegisterBenchmark(("Encode/" + std::string(setNames[s]) + "/" + way.name).c_str(),
-                                         [&way, s](benchmark::State& state) {
-                                             std::vector<std::uint8_t> bytes(3 * colours);
-                                             for (auto _ : state) {
-                                                 way.encode(sets[s].data(), colours, bytes.data());
-                                                 benchmark::DoNotOptimize(bytes.data());
-                                                 benchmark::ClobberMemory();
-                                             }
-                                             state.SetItemsProcessed(state.iterations() * colours);
-                                         });
-        }
-        for (const Way& way : all) {
-            benchmark::RegisterBenchmark(("Decode/" + std::string(setNames[s]) + "/" + way.name).c_str(),
-                                         [&way, s](benchmark::State& state) {
-                                             std::vector<std::uint8_t> bytes(3 * colours);
-                                             rgbcolor::toSRGB8(sets[s].data(), colours, bytes.data());
-                                             std::vector<RGBColor> back(colours);
-                                             for (auto _ : state) {
-                                                 way.decode(bytes.data(), colours, back.data());
-                                                 benchmark::DoNotOptimize(back.data());
-                                                 benchmark::ClobberMemory();
-                                             }
-                                             state.SetItemsProcessed(state.iterations() * colours);
-                                         });
-        }
+    for (const Way& w : all) {
+        if (w.name == name)
+            return w;
     }
+    std::abort();
 }
+
+const std::vector<RGBColor>& inputSet(bool outliers)
+{
+    static const std::vector<RGBColor> sets[2] = {inputs(false), inputs(true)};
+    return sets[outliers ? 1 : 0];
+}
+
+void Encode(benchmark::State& state, const char* name, bool outliers)
+{
+    const Way& way = find(name);
+    const std::vector<RGBColor>& in = inputSet(outliers);
+    std::vector<std::uint8_t> bytes(3 * colours);
+    for (auto _ : state) {
+        way.encode(in.data(), colours, bytes.data());
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(colours));
+}
+
+void Decode(benchmark::State& state, const char* name, bool outliers)
+{
+    const Way& way = find(name);
+    std::vector<std::uint8_t> bytes(3 * colours);
+    rgbcolor::toSRGB8(inputSet(outliers).data(), colours, bytes.data());
+    std::vector<RGBColor> back(colours);
+    for (auto _ : state) {
+        way.decode(bytes.data(), colours, back.data());
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(colours));
+}
+
+// Both directions on both input sets, as Encode/uniform/<way> and so on.
+#define RGBCOLOR_SRGB_CASES(way)                                                                             \
+    BENCHMARK_CAPTURE(Encode, uniform / way, #way, false);                                                   \
+    BENCHMARK_CAPTURE(Encode, outliers / way, #way, true);                                                   \
+    BENCHMARK_CAPTURE(Decode, uniform / way, #way, false);                                                   \
+    BENCHMARK_CAPTURE(Decode, outliers / way, #way, true)
+
+RGBCOLOR_SRGB_CASES(RGBColor);
+#if RGBCOLOR_BENCH_BABL
+RGBCOLOR_SRGB_CASES(babl);
+#endif
+#if RGBCOLOR_BENCH_LCMS2
+RGBCOLOR_SRGB_CASES(LittleCMS);
+#endif
+#if RGBCOLOR_BENCH_GLM
+RGBCOLOR_SRGB_CASES(glm);
+#endif
+RGBCOLOR_SRGB_CASES(powf);
+RGBCOLOR_SRGB_CASES(memcpy);
 
 // Every float in [0, 1] through each way, in rows of 2^16 colours spread
 // over every core; the proven toSRGB8 is the judge.
@@ -277,9 +309,9 @@ void countWrong()
                     std::uint64_t w = 0;
                     std::uint64_t d = 0;
                     for (std::uint32_t i = first == from ? 0 : 1; i < n; ++i) {
-                        w += bytes[i] != rgbcolor::toSRGB8(f[i]);
+                        w += bytes[i] != rgbcolor::toSRGB8(f[i]) ? 1 : 0;
                         if (i > 0)
-                            d += bytes[i] < bytes[i - 1];
+                            d += bytes[i] < bytes[i - 1] ? 1 : 0;
                     }
                     wrong += w;
                     descents += d;
@@ -298,7 +330,7 @@ void countWrong()
                                           static_cast<std::uint8_t>(k)};
             RGBColor c;
             way.decode(grey, 1, &c);
-            missed += c.r != rgbcolor::fromSRGB8(static_cast<std::uint8_t>(k));
+            missed += c.r != rgbcolor::fromSRGB8(static_cast<std::uint8_t>(k)) ? 1 : 0;
         }
         std::printf("| %s | %llu | %llu | %u | %u |\n", way.name.c_str(),
                     static_cast<unsigned long long>(wrong.load()),
@@ -314,7 +346,6 @@ int main(int argc, char** argv)
         countWrong();
         return 0;
     }
-    registerCases();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

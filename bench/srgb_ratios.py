@@ -16,7 +16,7 @@ import sys
 
 NAME = re.compile(r"^(Encode|Decode)/(\w+)/(.+)$")
 OURS = "RGBColor"
-ORDER = [OURS, "babl", "Little CMS", "glm", "powf", "memcpy"]
+ORDER = [OURS, "babl", "LittleCMS", "glm", "powf", "memcpy"]
 SETS = ["uniform", "outliers"]
 
 

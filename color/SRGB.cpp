@@ -1,10 +1,9 @@
 #include "SRGB.h"
 
+#include "Exact.h"
 #include "Precision.h"
 
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -13,140 +12,14 @@
 
 namespace {
 
+using rgbcolor::detail::bitsOf;
+using rgbcolor::detail::Exact;
+using rgbcolor::detail::floatOf;
+using rgbcolor::detail::nearest;
+
 // The tables below were made with MPFR, and the library's tests check every
 // entry against MPFR again.
 #include "SRGBTables.inc"
-
-std::uint32_t bitsOf(float f) noexcept
-{
-    std::uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float floatOf(std::uint32_t u) noexcept
-{
-    float f = 0.0f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-// An exact non-negative number: an integer of up to 4096 bits times a power
-// of two. It decides the rare roundings that double precision cannot; the
-// largest number it meets has about 1,700 bits.
-class Exact
-{
-public:
-    /// The value of `d`, finite and non-negative, exactly.
-    explicit Exact(double d) noexcept
-    {
-        int e = 0;
-        const double fraction = std::frexp(d, &e);
-        std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-        exponent = e - 53;
-        while (m != 0 && (m & 1u) == 0) {
-            m >>= 1;
-            ++exponent;
-        }
-        limbs[0] = static_cast<std::uint32_t>(m);
-        limbs[1] = static_cast<std::uint32_t>(m >> 32);
-        size = limbs[1] != 0 ? 2 : (limbs[0] != 0 ? 1 : 0);
-    }
-
-    friend Exact operator*(const Exact& a, const Exact& b) noexcept
-    {
-        Exact p(0.0);
-        p.exponent = a.exponent + b.exponent;
-        p.size = a.size + b.size;
-        for (int i = 0; i < a.size; ++i) {
-            std::uint64_t carry = 0;
-            for (int j = 0; j < b.size; ++j) {
-                const std::uint64_t t =
-                    static_cast<std::uint64_t>(a.limbs[i]) * b.limbs[j] + p.limbs[i + j] + carry;
-                p.limbs[i + j] = static_cast<std::uint32_t>(t);
-                carry = t >> 32;
-            }
-            p.limbs[i + b.size] = static_cast<std::uint32_t>(carry);
-        }
-        p.trim();
-        return p;
-    }
-
-    friend Exact operator+(Exact a, Exact b) noexcept
-    {
-        align(a, b);
-        std::uint64_t carry = 0;
-        const int n = a.size > b.size ? a.size : b.size;
-        for (int i = 0; i < n; ++i) {
-            const std::uint64_t t = static_cast<std::uint64_t>(a.limbs[i]) + b.limbs[i] + carry;
-            a.limbs[i] = static_cast<std::uint32_t>(t);
-            carry = t >> 32;
-        }
-        a.limbs[n] = static_cast<std::uint32_t>(carry);
-        a.size = n + 1;
-        a.trim();
-        return a;
-    }
-
-    /// -1, 0 or 1 as `a` is below, equal to or above `b`.
-    friend int compare(Exact a, Exact b) noexcept
-    {
-        align(a, b);
-        if (a.size != b.size)
-            return a.size < b.size ? -1 : 1;
-        for (int i = a.size - 1; i >= 0; --i) {
-            if (a.limbs[i] != b.limbs[i])
-                return a.limbs[i] < b.limbs[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-    /// This number to the power `n`, for n >= 1.
-    Exact power(int n) const noexcept
-    {
-        Exact result = *this;
-        for (int i = 1; i < n; ++i)
-            result = result * *this;
-        return result;
-    }
-
-private:
-    static constexpr int capacity = 128;
-
-    void trim() noexcept
-    {
-        while (size > 0 && limbs[size - 1] == 0)
-            --size;
-    }
-
-    // Gives both numbers the smaller exponent, shifting the other's integer.
-    static void align(Exact& a, Exact& b) noexcept
-    {
-        Exact& high = a.exponent > b.exponent ? a : b;
-        const int low = a.exponent > b.exponent ? b.exponent : a.exponent;
-        const int shift = high.exponent - low;
-        if (high.size == 0) {
-            high.exponent = low;
-            return;
-        }
-        const int words = shift / 32;
-        const int rest = shift % 32;
-        std::array<std::uint32_t, capacity> shifted{};
-        for (int i = 0; i < high.size; ++i) {
-            const std::uint64_t t = static_cast<std::uint64_t>(high.limbs[i]) << rest;
-            shifted[i + words] |= static_cast<std::uint32_t>(t);
-            shifted[i + words + 1] |= static_cast<std::uint32_t>(t >> 32);
-        }
-        high.limbs = shifted;
-        high.size += words + 1;
-        high.exponent = low;
-        high.trim();
-    }
-
-    std::array<std::uint32_t, capacity> limbs{};
-    int size = 0;
-    int exponent = 0;
-};
 
 // -1, 0 or 1 as e(x) = (1055 x^(5/12) - 55) / 1000 is below, at or above m:
 // as 1055^12 x^5 is below, at or above (1000 m + 55)^12.
@@ -166,56 +39,14 @@ int compareDecoded(float v, double m) noexcept
     return compare(left, right);
 }
 
-// A bound on the relative error of the double evaluations below, with room
-// to spare: they stay within 2^-46.6 with a pow whose error is within one
-// unit in the last place, as C libraries' pow are.
-constexpr double relativeError = 0x1p-45;
-
-// The float nearest to a positive real y, given `d`, a double within
-// `relativeError` of it, and `where(m)`, which tells exactly whether y is
-// below, at or above a midpoint m between two floats. Almost every d settles
-// the float alone; near a midpoint the exact comparison decides, so no bit of
-// pow reaches the result.
-template <class Where>
-float nearest(double d, Where where) noexcept
-{
-    const float lo = static_cast<float>(d * (1.0 - relativeError));
-    const float hi = static_cast<float>(d * (1.0 + relativeError));
-    if (bitsOf(lo) == bitsOf(hi))
-        return floatOf(bitsOf(lo));
-
-    std::uint32_t u = bitsOf(lo);
-    const std::uint32_t infinity = 0x7F800000u;
-    for (;;) {
-        // The midpoints around the float u; the float after the largest
-        // finite one is infinity, as rounding to nearest has it.
-        const double f = static_cast<double>(floatOf(u));
-        if (u < infinity) {
-            const double ulp = u + 1 < infinity ? static_cast<double>(floatOf(u + 1)) - f
-                                                : f - static_cast<double>(floatOf(u - 1));
-            const int c = where(f + ulp / 2.0);
-            if (c > 0 || (c == 0 && (u & 1u) != 0)) {
-                ++u;
-                continue;
-            }
-        }
-        if (u > 0) {
-            const double below = static_cast<double>(floatOf(u - 1));
-            const double ulp = u < infinity ? f - below : below - static_cast<double>(floatOf(u - 2));
-            const int c = where(below + ulp / 2.0);
-            if (c < 0 || (c == 0 && (u & 1u) != 0)) {
-                --u;
-                continue;
-            }
-        }
-        return floatOf(u);
-    }
-}
-
 // The largest floats at or below 0.0031308 and 0.04045, where the curves
 // leave their linear segments.
 const float encodeLinearEnd = floatOf(0x3B4D2E1Bu);
 const float decodeLinearEnd = floatOf(0x3D25AEE6u);
+
+// The double estimates of the power segments below stay within 2^-46.6 of
+// the curve, with a pow whose error is within one unit in the last place, as
+// C libraries' pow are: inside nearest()'s bound with room to spare.
 
 // e(x) for x >= 0, not NaN. On the linear segment 12.92 x = 323 x / 25: the
 // product is exact in double, the quotient is rounded once, and the float
