@@ -206,11 +206,10 @@ std::vector<RGBColor> inputs(bool outliers)
 const Way& find(const char* name)
 {
     static const std::vector<Way> all = ways();
-    for (const Way& w : all) {
-        if (w.name == name)
-            return w;
-    }
-    std::abort();
+    const auto way = std::find_if(all.begin(), all.end(), [name](const Way& w) { return w.name == name; });
+    if (way == all.end())
+        std::abort();
+    return *way;
 }
 
 const std::vector<RGBColor>& inputSet(bool outliers)
@@ -224,7 +223,7 @@ void Encode(benchmark::State& state, const char* name, bool outliers)
     const Way& way = find(name);
     const std::vector<RGBColor>& in = inputSet(outliers);
     std::vector<std::uint8_t> bytes(3 * colours);
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         way.encode(in.data(), colours, bytes.data());
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
@@ -238,7 +237,7 @@ void Decode(benchmark::State& state, const char* name, bool outliers)
     std::vector<std::uint8_t> bytes(3 * colours);
     rgbcolor::toSRGB8(inputSet(outliers).data(), colours, bytes.data());
     std::vector<RGBColor> back(colours);
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         way.decode(bytes.data(), colours, back.data());
         benchmark::DoNotOptimize(back.data());
         benchmark::ClobberMemory();
@@ -246,12 +245,12 @@ void Decode(benchmark::State& state, const char* name, bool outliers)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(colours));
 }
 
-// Both directions on both input sets, as Encode/uniform/<way> and so on.
+// Both directions on both input sets, as Encode/uniform_<way> and so on.
 #define RGBCOLOR_SRGB_CASES(way)                                                                             \
-    BENCHMARK_CAPTURE(Encode, uniform / way, #way, false);                                                   \
-    BENCHMARK_CAPTURE(Encode, outliers / way, #way, true);                                                   \
-    BENCHMARK_CAPTURE(Decode, uniform / way, #way, false);                                                   \
-    BENCHMARK_CAPTURE(Decode, outliers / way, #way, true)
+    BENCHMARK_CAPTURE(Encode, uniform_##way, #way, false);                                                   \
+    BENCHMARK_CAPTURE(Encode, outliers_##way, #way, true);                                                   \
+    BENCHMARK_CAPTURE(Decode, uniform_##way, #way, false);                                                   \
+    BENCHMARK_CAPTURE(Decode, outliers_##way, #way, true)
 
 RGBCOLOR_SRGB_CASES(RGBColor);
 #if RGBCOLOR_BENCH_BABL

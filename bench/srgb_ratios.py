@@ -14,7 +14,7 @@ import re
 import statistics
 import sys
 
-NAME = re.compile(r"^(Encode|Decode)/(\w+)/(.+)$")
+NAME = re.compile(r"^(Encode|Decode)/(uniform|outliers)_(.+)$")
 OURS = "RGBColor"
 ORDER = [OURS, "babl", "LittleCMS", "glm", "powf", "memcpy"]
 SETS = ["uniform", "outliers"]

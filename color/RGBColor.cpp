@@ -3,6 +3,7 @@
 #include "Precision.h"
 
 #include <cmath>
+#include <istream>
 #include <ostream>
 
 RGBColor::RGBColor() noexcept : r(0.0f), g(0.0f), b(0.0f) {}
@@ -92,6 +93,23 @@ std::ostream& operator<<(std::ostream& os, const RGBColor& c)
 {
     os << "(" << c.r << "," << c.g << "," << c.b << ")" << std::endl;
     return os;
+}
+
+std::istream& operator>>(std::istream& is, RGBColor& c)
+{
+    char open = 0;
+    char comma = 0;
+    char comma2 = 0;
+    char close = 0;
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    if (is >> open && open == '(' && is >> r >> comma && comma == ',' && is >> g >> comma2 && comma2 == ',' &&
+        is >> b >> close && close == ')')
+        c = RGBColor(r, g, b);
+    else
+        is.setstate(std::ios_base::failbit);
+    return is;
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #else
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iosfwd>
 #include <type_traits>
 
@@ -80,6 +83,12 @@ public:
 /// Writes `c` as "(r,g,b)" followed by `std::endl`, each component through the
 /// stream's own float insertion, so the caller's flags and precision apply.
 std::ostream& operator<<(std::ostream& os, const RGBColor& c);
+
+/// Reads "(r,g,b)" into `c`, each component through the stream's own float
+/// extraction, so that its locale applies and white space is skipped before
+/// each part unless `std::noskipws` is set. On anything else it sets
+/// `failbit` and leaves `c` as it was; what it has read stays read.
+std::istream& operator>>(std::istream& is, RGBColor& c);
 
 inline RGBColor RGBColor::operator+(const RGBColor& c) const noexcept
 {
@@ -162,6 +171,28 @@ inline float minComponent(const RGBColor& c) noexcept
 RGBColor lerp(const RGBColor& a, const RGBColor& b, float t) noexcept;
 
 } // namespace rgbcolor
+
+/// Hashes consistent with `==`: 0 and -0 hash alike, as they compare equal,
+/// so that `std::unordered_set<RGBColor>` and `std::unordered_map` work. A
+/// colour with a NaN equals nothing, so its hash does not matter.
+namespace std {
+template <>
+struct hash<RGBColor> {
+    /// The hash of `c`'s three components.
+    std::size_t operator()(const RGBColor& c) const noexcept
+    {
+        const auto word = [](float x) {
+            std::uint32_t u = 0;
+            if (x != 0.0f)
+                std::memcpy(&u, &x, sizeof u);
+            return static_cast<std::uint64_t>(u);
+        };
+        std::uint64_t h = (word(c.r) << 32 | word(c.g)) * 0x9E3779B97F4A7C15u;
+        h = (h ^ (h >> 29) ^ word(c.b)) * 0xBF58476D1CE4E5B9u;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+} // namespace std
 
 // Arrays of colours are handed to code that sees them as packed floats, red
 // first.

@@ -90,10 +90,10 @@ inline std::uint8_t code(float linear) noexcept
 {
     std::uint32_t u = bitsOf(linear);
     u = u <= 0x7F800000u ? u : 0u;
-    std::uint32_t bucket = u >> 16;
-    bucket = bucket < firstStep ? firstStep : bucket;
-    bucket = bucket > lastStep ? lastStep : bucket;
-    const std::uint32_t entry = steps[bucket - firstStep];
+    const std::uint32_t bucket = u >> 16;
+    const std::uint32_t index =
+        bucket <= firstStep ? 0 : (bucket >= lastStep ? lastStep : bucket) - firstStep;
+    const std::uint32_t entry = steps[index];
     return static_cast<std::uint8_t>((entry & 0xFFu) - ((u & 0xFFFFu) < (entry >> 8) ? 1u : 0u));
 }
 

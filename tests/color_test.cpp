@@ -356,9 +356,9 @@ TEST(ComponentHelpers, LerpIsExactAtTheEndsAndMonotone)
         std::vector<float> ts;
         for (int i = -40; i <= 140; ++i)
             ts.push_back(static_cast<float>(i) / 100.0f);
-        for (float t = std::nextafter(1.0f, 0.0f) - 64 * std::numeric_limits<float>::epsilon(); t < 1.0001f;
-             t = std::nextafter(t, 2.0f))
-            ts.push_back(t);
+        float step = 1.0f - 64 * std::numeric_limits<float>::epsilon();
+        for (int i = 0; i < 2000; ++i, step = std::nextafter(step, 2.0f))
+            ts.push_back(step);
         std::sort(ts.begin(), ts.end());
         RGBColor previous = rgbcolor::lerp(p.first, p.second, ts.front());
         for (const float t : ts) {

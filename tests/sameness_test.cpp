@@ -3,10 +3,12 @@
 // which must equal the digest that the native x86-64 build gives.
 #include "RGBColor.h"
 #include "SRGB.h"
+#include "charconv.h"
 #include "color_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ios>
@@ -240,6 +242,28 @@ TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)
         digest.add(text(inputs[i].a));
     EXPECT_EQ(digest.value(), 0x5EF7307052117F7Bu)
         << "text form gives digest 0x" << std::hex << digest.value();
+}
+
+// The text form of every colour reads back as the same colour: what
+// to_chars writes is the processor's shortest text, and from_chars rounds it
+// with integer steps alone.
+TEST(RGBColorSameness, EveryColourComesBackThroughText)
+{
+    const std::vector<Input> inputs = makeInputs();
+    std::size_t wrong = 0;
+    for (const Input& in : inputs) {
+        char buffer[49];
+        const std::to_chars_result w = rgbcolor::to_chars(buffer, buffer + sizeof buffer, in.a);
+        RGBColor back;
+        const std::from_chars_result r = rgbcolor::from_chars(buffer, w.ptr, back);
+        const auto same = [](float x, float y) { return std::isnan(x) ? std::isnan(y) : bits(x) == bits(y); };
+        if (w.ec != std::errc() || r.ec != std::errc() || r.ptr != w.ptr || !same(in.a.r, back.r) ||
+            !same(in.a.g, back.g) || !same(in.a.b, back.b)) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << text(in.a) << "came back as " << text(back);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace

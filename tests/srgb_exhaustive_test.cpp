@@ -133,9 +133,8 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
 
     // The expected code of a float below 1 is the number of steps at or below
     // it; the steps' bit patterns, in order, give it by a search.
-    std::vector<std::uint32_t> stepBits;
-    for (const float f : t)
-        stepBits.push_back(bits(f));
+    std::vector<std::uint32_t> stepBits(t.size());
+    std::transform(t.begin(), t.end(), stepBits.begin(), bits);
     const auto expectedCode = [&stepBits](std::uint32_t u) -> std::uint32_t {
         const float x = fromBits(u);
         if (std::isnan(x) || u >= 0x80000000u)

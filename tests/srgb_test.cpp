@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -30,8 +32,10 @@ testing::AssertionResult sameFloat(float actual, std::uint32_t expected)
     const float e = fromBits(expected);
     if (bits(actual) == expected || (std::isnan(actual) && std::isnan(e)))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "gave " << actual << " (0x" << std::hex << bits(actual)
-                                       << "), expected " << e << " (0x" << expected << ")";
+    std::ostringstream message;
+    message << std::setprecision(9) << "gave " << actual << " (0x" << std::hex << bits(actual)
+            << "), expected " << e << " (0x" << expected << ")";
+    return testing::AssertionFailure() << message.str();
 }
 
 // Expected results worked out with exact rational arithmetic and 80-digit

@@ -17,6 +17,7 @@ else()
     set(config noconfig)
 endif()
 set(expected bin/colorpow bin/colorsum include/rgbcolor/RGBColor.h include/rgbcolor/SRGB.h
+    include/rgbcolor/charconv.h include/rgbcolor/format.h include/rgbcolor/fmt.h
     ${LIBDIR}/pkgconfig/rgbcolor.pc
     ${LIBDIR}/cmake/rgbcolor/rgbcolorConfig.cmake
     ${LIBDIR}/cmake/rgbcolor/rgbcolorConfigVersion.cmake
@@ -75,9 +76,11 @@ foreach(field Package Version Maintainer Description Depends Architecture)
         OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     set(${field} "${value}")
 endforeach()
-# The programs need the C and C++ runtimes, which dpkg-shlibdeps names.
+# The programs need the C and C++ runtimes, which dpkg-shlibdeps names: GCC's
+# libstdc++, or LLVM's libc++ in a libc++ build.
 if(NOT Package STREQUAL "rgbcolor" OR NOT Version STREQUAL VERSION OR NOT Maintainer
-   OR NOT Description MATCHES "^${DESCRIPTION}" OR NOT Depends MATCHES "libc6.*libstdc\\+\\+"
+   OR NOT Description MATCHES "^${DESCRIPTION}" OR NOT Depends MATCHES "libc6"
+   OR NOT Depends MATCHES "libstdc\\+\\+|libc\\+\\+1"
    OR (ARCHITECTURE AND NOT Architecture STREQUAL ARCHITECTURE))
     message(FATAL_ERROR "${deb} says Package '${Package}', Version '${Version}', "
         "Maintainer '${Maintainer}', Description '${Description}', Depends '${Depends}', "

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Reads text_bench's JSON output (every repetition, randomly interleaved) and
+prints a Markdown table: each way's cost per colour, and its CPU time over the
+bound of its direction (std::to_chars or std::from_chars on the three floats)
+as the median of per-repetition ratios with their interquartile range.
+
+    text_ratios.py text_bench.json
+"""
+import json
+import statistics
+import sys
+
+BOUND = {"Write": "Write_std_to_chars", "Read": "Read_std_from_chars"}
+COLOURS = 1 << 20
+
+
+def main(path):
+    with open(path, encoding="utf-8") as f:
+        runs = json.load(f)["benchmarks"]
+    times = {}
+    for run in runs:
+        if run.get("run_type") != "iteration":
+            continue
+        times.setdefault(run["run_name"], {})[run.get("repetition_index", 0)] = run["cpu_time"]
+    times = {name: [t for _, t in sorted(reps.items())] for name, reps in times.items()}
+
+    print("\n| way | ns per colour | over the bound, median (IQR) |\n|---|---:|---:|")
+    for name, reps in times.items():
+        bound = times.get(BOUND[name.split("_")[0]])
+        cell = "-"
+        if bound:
+            ratios = [a / b for a, b in zip(reps, bound)]
+            q1, q2, q3 = statistics.quantiles(ratios, n=4, method="inclusive")
+            cell = f"{q2:.2f} ({q1:.2f}–{q3:.2f})"
+        print(f"| {name} | {statistics.median(reps) / COLOURS:.3g} | {cell} |")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,24 @@
+// std::format with a colour, where the standard library has it.
+#include "format.h"
+#include "format_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <format>
+#include <string>
+
+namespace {
+
+TEST(StdFormat, AppliesTheSpecToEachComponent)
+{
+    for (const FormatCase& c : formatCases()) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(std::vformat(c.spec, std::make_format_args(c.c)), c.expected);
+    }
+    // "{}" writes what to_chars writes: the shorter of fixed and scientific.
+    EXPECT_EQ(std::format("{}", RGBColor(1e10f, 1e-5f, 1.0f)), "(1e+10,1e-05,1)");
+    EXPECT_EQ(std::format("{} and {:.1f}", RGBColor(0.5f), RGBColor(2.0f)),
+              "(0.5,0.5,0.5) and (2.0,2.0,2.0)");
+}
+
+} // namespace
