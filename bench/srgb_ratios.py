@@ -4,8 +4,8 @@ prints Markdown tables: RGBColor's CPU time over each peer's, per direction and
 input set, and each way's cost per colour.
 
 Each ratio is the median of the per-repetition ratios, repetition i of RGBColor
-over repetition i of the peer, with their interquartile range in brackets.
-Below 1.00 RGBColor is faster.
+over repetition i of the peer, with their interquartile range in brackets, as
+ratios.py computes them. Below 1.00 RGBColor is faster.
 
     srgb_ratios.py srgb_bench.json
 """
@@ -13,6 +13,8 @@ import json
 import re
 import statistics
 import sys
+
+from ratios import cell
 
 NAME = re.compile(r"^(Encode|Decode)/(uniform|outliers)_(.+)$")
 OURS = "RGBColor"
@@ -31,14 +33,6 @@ def load(path):
             continue
         times.setdefault(m.groups(), {})[run.get("repetition_index", 0)] = run["cpu_time"]
     return {key: [t for _, t in sorted(reps.items())] for key, reps in times.items()}
-
-
-def cell(ours, theirs):
-    ratios = [a / b for a, b in zip(ours, theirs)]
-    if len(ratios) < 2:
-        return f"{ratios[0]:.2f}" if ratios else "-"
-    q1, q2, q3 = statistics.quantiles(ratios, n=4, method="inclusive")
-    return f"{q2:.2f} ({q1:.2f}–{q3:.2f})"
 
 
 def main(path):

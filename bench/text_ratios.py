@@ -10,6 +10,8 @@ import json
 import statistics
 import sys
 
+from ratios import cell
+
 BOUND = {"Write": "Write_std_to_chars", "Read": "Read_std_from_chars"}
 COLOURS = 1 << 20
 
@@ -26,13 +28,8 @@ def main(path):
 
     print("\n| way | ns per colour | over the bound, median (IQR) |\n|---|---:|---:|")
     for name, reps in times.items():
-        bound = times.get(BOUND[name.split("_")[0]])
-        cell = "-"
-        if bound:
-            ratios = [a / b for a, b in zip(reps, bound)]
-            q1, q2, q3 = statistics.quantiles(ratios, n=4, method="inclusive")
-            cell = f"{q2:.2f} ({q1:.2f}–{q3:.2f})"
-        print(f"| {name} | {statistics.median(reps) / COLOURS:.3g} | {cell} |")
+        bound = times.get(BOUND[name.split("_")[0]], [])
+        print(f"| {name} | {statistics.median(reps) / COLOURS:.3g} | {cell(reps, bound)} |")
 
 
 if __name__ == "__main__":

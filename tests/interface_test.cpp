@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -56,6 +58,21 @@ namespace rc = rgbcolor;
 [[maybe_unused]] constexpr void (*toRow)(const C*, std::size_t, std::uint8_t*) noexcept = &rc::toSRGB8;
 [[maybe_unused]] constexpr void (*fromRow)(const std::uint8_t*, std::size_t, C*) noexcept = &rc::fromSRGB8;
 [[maybe_unused]] constexpr float (*lightness)(const C&) noexcept = &rc::luminance;
+
+// What a float converts to, and what a colour lacks: a float is a grey on the
+// right of the member +, not on its left, and colours have no order.
+template <class A, class B, class = void>
+struct Addable : std::false_type {};
+template <class A, class B>
+struct Addable<A, B, std::void_t<decltype(std::declval<A>() + std::declval<B>())>> : std::true_type {};
+template <class A, class = void>
+struct Ordered : std::false_type {};
+template <class A>
+struct Ordered<A, std::void_t<decltype(std::declval<A>() < std::declval<A>())>> : std::true_type {};
+static_assert(Addable<C, float>::value, "c + 1.0f adds a grey");
+static_assert(!Addable<float, C>::value, "1.0f + c does not compile");
+static_assert(!Ordered<C>::value, "colours have no <");
+static_assert(std::is_nothrow_invocable_r<std::size_t, std::hash<C>, const C&>::value, "std::hash<RGBColor>");
 
 // The data members.
 static_assert(std::is_same<decltype(C::r), float>::value && std::is_same<decltype(C::g), float>::value &&

@@ -157,8 +157,13 @@ TEST(SRGB8, DecodedCodesAreNearestFloatsAndComeBack)
 
 TEST(SRGB8, RowsGiveTheOneValueResults)
 {
-    const std::vector<RGBColor> colors = {RGBColor(0.0f, 0.5f, 1.0f), RGBColor(-1.0f, nan, inf),
-                                          RGBColor(0.2158605f, 2.0f, 0.001f), RGBColor(-0.0f, 0.999f, 0.04f)};
+    // Twenty colours: rows go sixteen colours at a time where they can, and
+    // one by one after that.
+    std::vector<RGBColor> colors;
+    for (int i = 0; i < 5; ++i) {
+        colors.insert(colors.end(), {RGBColor(0.0f, 0.5f, 1.0f), RGBColor(-1.0f, nan, inf),
+                                     RGBColor(0.2158605f, 2.0f, 0.001f), RGBColor(-0.0f, 0.999f, 0.04f)});
+    }
     std::vector<std::uint8_t> row(3 * colors.size() + 1, 0xAB);
     rgbcolor::toSRGB8(colors.data(), colors.size(), row.data());
     for (std::size_t i = 0; i < colors.size(); ++i) {
@@ -170,6 +175,7 @@ TEST(SRGB8, RowsGiveTheOneValueResults)
     EXPECT_EQ(row[0], 0);
     EXPECT_EQ(row[1], 188);
     EXPECT_EQ(row[2], 255);
+    EXPECT_EQ(row[4], 0) << "NaN";
     EXPECT_EQ(row[6], 128);
     EXPECT_EQ(row.back(), 0xAB) << "wrote past 3 count bytes";
 
