@@ -24,18 +24,22 @@ PEERS = ["Plain", "glm::vec3", "Imath::C3f"]
 TAGS = {"Plain": "P", "glm::vec3": "g", "Imath::C3f": "I"}
 
 
-def load(path):
-    """CPU times by (case, type, size), in repetition order."""
+def repetitions(path, pattern):
+    """CPU times by the groups of `pattern` in each run's name, in repetition order."""
     with open(path, encoding="utf-8") as f:
         runs = json.load(f)["benchmarks"]
     times = {}
     for run in runs:
-        m = NAME.match(run["run_name"])
+        m = pattern.match(run["run_name"])
         if run.get("run_type") != "iteration" or not m:
             continue
-        key = (m.group(1), m.group(2), int(m.group(3)))
-        times.setdefault(key, {})[run.get("repetition_index", 0)] = run["cpu_time"]
+        times.setdefault(m.groups(), {})[run.get("repetition_index", 0)] = run["cpu_time"]
     return {key: [t for _, t in sorted(reps.items())] for key, reps in times.items()}
+
+
+def load(path):
+    """CPU times by (case, type, size), in repetition order."""
+    return {(case, kind, int(size)): t for (case, kind, size), t in repetitions(path, NAME).items()}
 
 
 def spread(ratios):

@@ -9,12 +9,11 @@ ratios.py computes them. Below 1.00 RGBColor is faster.
 
     srgb_ratios.py srgb_bench.json
 """
-import json
 import re
 import statistics
 import sys
 
-from ratios import cell
+from ratios import cell, repetitions
 
 NAME = re.compile(r"^(Encode|Decode)/(uniform|outliers)_(.+)$")
 OURS = "RGBColor"
@@ -22,21 +21,8 @@ ORDER = [OURS, "babl", "LittleCMS", "glm", "powf", "memcpy"]
 SETS = ["uniform", "outliers"]
 
 
-def load(path):
-    """CPU times by (direction, input set, way), in repetition order."""
-    with open(path, encoding="utf-8") as f:
-        runs = json.load(f)["benchmarks"]
-    times = {}
-    for run in runs:
-        m = NAME.match(run["run_name"])
-        if run.get("run_type") != "iteration" or not m:
-            continue
-        times.setdefault(m.groups(), {})[run.get("repetition_index", 0)] = run["cpu_time"]
-    return {key: [t for _, t in sorted(reps.items())] for key, reps in times.items()}
-
-
 def main(path):
-    times = load(path)
+    times = repetitions(path, NAME)
     ways = sorted({way for _, _, way in times}, key=lambda w: ORDER.index(w) if w in ORDER else len(ORDER))
     peers = [w for w in ways if w != OURS]
     colours = 1 << 20

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 /// Formats a colour as "(r,g,b)", without spaces and without a line end. The
-/// format spec is a float's and applies to each component, as {fmt} formats
+/// format options are a float's and apply to each component, as {fmt} formats
 /// floats: "{}" gives the shortest text that reads back as the same floats,
 /// "(1.5,1,1.2)" for the programs' sum, and "{:.2f}" gives "(1.50,1.00,1.20)".
 template <>
 struct fmt::formatter<RGBColor> : fmt::formatter<float> {
-    /// Writes `c` with the parsed spec.
+    /// Writes `c` with the parsed options.
     template <class FormatContext>
     auto format(const RGBColor& c, FormatContext& ctx) const -> decltype(ctx.out())
     {

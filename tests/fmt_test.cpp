@@ -13,8 +13,8 @@ namespace {
 TEST(Fmt, AppliesTheSpecToEachComponent)
 {
     for (const FormatCase& c : formatCases()) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(fmt::format(fmt::runtime(c.spec), c.c), c.expected);
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(fmt::format(fmt::runtime(c.format), c.c), c.expected);
     }
     // {fmt}'s "{}" keeps fixed notation up to 16 digits.
     EXPECT_EQ(fmt::format("{}", RGBColor(1e10f, 1e-5f, 1.0f)), "(10000000000,1e-05,1)");

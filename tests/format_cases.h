@@ -1,7 +1,7 @@
 #ifndef RGBCOLOR_TESTS_FORMAT_CASES_H
 #define RGBCOLOR_TESTS_FORMAT_CASES_H
 
-// Format specs and the exact text that std::format and {fmt} both give.
+// Format strings and the exact text that std::format and {fmt} both give.
 #include "RGBColor.h"
 #include "color_testing.h"
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 struct FormatCase {
-    const char* spec;
+    const char* format;
     RGBColor c;
     const char* expected;
 };

@@ -12,8 +12,8 @@ namespace {
 TEST(StdFormat, AppliesTheSpecToEachComponent)
 {
     for (const FormatCase& c : formatCases()) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(std::vformat(c.spec, std::make_format_args(c.c)), c.expected);
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(std::vformat(c.format, std::make_format_args(c.c)), c.expected);
     }
     // "{}" writes what to_chars writes: the shorter of fixed and scientific.
     EXPECT_EQ(std::format("{}", RGBColor(1e10f, 1e-5f, 1.0f)), "(1e+10,1e-05,1)");
