@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Fmt, AppliesTheSpecToEachComponent)
+TEST(Fmt, AppliesTheFormatToEachComponent)
 {
     for (const FormatCase& c : formatCases()) {
         SCOPED_TRACE(c.format);

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(StdFormat, AppliesTheSpecToEachComponent)
+TEST(StdFormat, AppliesTheFormatToEachComponent)
 {
     for (const FormatCase& c : formatCases()) {
         SCOPED_TRACE(c.format);
