@@ -4,7 +4,6 @@
 #include "Precision.h"
 
 #include <cmath>
-#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,10 +1,10 @@
 #include "charconv.h"
 
 #include "Exact.h"
-#include "Precision.h"
 #include "SRGB.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
