@@ -39,9 +39,10 @@ int compareDecoded(float v, double m) noexcept
 }
 
 // The largest floats at or below 0.0031308 and 0.04045, where the curves
-// leave their linear segments.
-const float encodeLinearEnd = floatOf(0x3B4D2E1Bu);
-const float decodeLinearEnd = floatOf(0x3D25AEE6u);
+// leave their linear segments: 0x3B4D2E1B and 0x3D25AEE6. Literals, so that
+// they hold during another file's static initialisation too.
+constexpr float encodeLinearEnd = 0x1.9A5C36p-9f;
+constexpr float decodeLinearEnd = 0x1.4B5DCCp-5f;
 
 // The double estimates of the power segments below stay within 2^-46.6 of
 // the curve, with a pow whose error is within one unit in the last place, as

@@ -38,6 +38,19 @@ testing::AssertionResult sameFloat(float actual, std::uint32_t expected)
     return testing::AssertionFailure() << message.str();
 }
 
+// Computed by this file's own static initialisation, which runs before the
+// library's would, as the library is linked after it: every constant the
+// curves use must already hold then.
+const float encodedBeforeMain = rgbcolor::encodeSRGB(0.001f);
+const float decodedBeforeMain = rgbcolor::decodeSRGB(0.02f);
+
+TEST(SRGBCurve, HoldsDuringStaticInitialisation)
+{
+    // 12.92 x and x / 12.92 on the linear segments, rounded to nearest.
+    EXPECT_TRUE(sameFloat(encodedBeforeMain, 0x3C53AE69u));
+    EXPECT_TRUE(sameFloat(decodedBeforeMain, 0x3ACAE5D8u));
+}
+
 // Expected results worked out with exact rational arithmetic and 80-digit
 // decimal powers, each rounded to the nearest float.
 TEST(SRGBCurve, EncodeAtSpecialValues)
