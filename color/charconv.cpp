@@ -37,7 +37,7 @@ bool startsWith(const char* p, const char* last, const char* word) noexcept
 struct DecimalText {
     const char* begin;
     const char* end;
-    long exponent;
+    std::int64_t exponent;
 };
 
 // A decimal number's significant digits d, without leading or trailing
@@ -75,7 +75,7 @@ struct Decimal {
 
     std::array<std::uint8_t, kept> digits{};
     int count = 0;
-    long exponent = 0;
+    std::int64_t exponent = 0;
     bool sticky = false;
 };
 
@@ -110,7 +110,7 @@ struct Component {
 struct Leading {
     std::uint64_t w = 0;
     int digits = 0;
-    long exponent = 0;
+    std::int64_t exponent = 0;
 };
 
 // The float nearest to the number, which is not 0, and whether it lies in
@@ -125,7 +125,7 @@ bool nearestFloat(const Leading& n, const DecimalText& text, float& out) noexcep
     // the conversion and at most three multiplications or divisions by exact
     // powers of ten round once each.
     auto d = static_cast<double>(n.w);
-    long e = n.exponent;
+    std::int64_t e = n.exponent;
     for (; e > 22; e -= 22)
         d *= 1e22;
     for (; e < -22; e += 22)
@@ -172,7 +172,7 @@ Component readComponent(const char* first, const char* last) noexcept
     const char* q = p;
     for (; q != last && isDigit(*q); ++q)
         n.w = n.w * 10 + static_cast<unsigned>(*q - '0');
-    long digits = q - p;
+    std::int64_t digits = q - p;
     if (q != last && *q == '.') {
         const char* fractionStart = ++q;
         for (; q != last && isDigit(*q); ++q)
@@ -215,9 +215,11 @@ Component readComponent(const char* first, const char* last) noexcept
         if (e != last && (*e == '-' || *e == '+'))
             ++e;
         if (e != last && isDigit(*e)) {
-            long x = 0;
+            // Saturated far above any count of digits that a text in memory
+            // can hold, so that digits and exponent still cancel exactly.
+            std::int64_t x = 0;
             for (; e != last && isDigit(*e); ++e)
-                x = x < 100000 ? x * 10 + (*e - '0') : x;
+                x = x < 100000000000000000 ? x * 10 + (*e - '0') : x;
             text.exponent = negativeExponent ? -x : x;
             n.exponent += text.exponent;
             p = e;

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,6 +107,25 @@ TEST(FromChars, ReadsEveryFormAFloatTakes)
         EXPECT_EQ(r.ec, std::errc());
         EXPECT_EQ(r.ptr, c.text + std::strlen(c.text));
         EXPECT_TRUE(sameBits(got, c.expected)) << text(got);
+    }
+}
+
+// A million digits and an exponent of seven that cancels them: the number is
+// 1 either way, as std::from_chars reads it.
+TEST(FromChars, ReadsExponentsThatCancelAMillionDigits)
+{
+    const std::string zeros(1000000, '0');
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"1 and 10^6 zeros, times 10^-1000000", "(1" + zeros + "e-1000000,0,0)"},
+        {"0.000...1 with 10^6 digits, times 10^1000000", "(0." + zeros.substr(1) + "1e1000000,0,0)"},
+    };
+    for (const auto& [name, c] : cases) {
+        SCOPED_TRACE(name);
+        RGBColor got = untouched;
+        const std::from_chars_result r = rgbcolor::from_chars(c.data(), c.data() + c.size(), got);
+        EXPECT_EQ(r.ec, std::errc());
+        EXPECT_EQ(r.ptr, c.data() + c.size());
+        EXPECT_TRUE(sameBits(got, RGBColor(1.0f, 0.0f, 0.0f))) << text(got);
     }
 }
 
