@@ -165,9 +165,14 @@ inline float minComponent(const RGBColor& c) noexcept
     return m;
 }
 
-/// The point at `t` on the line from `a` to `b`, component by component, as
-/// std::lerp gives it for floats: exactly `a` at t = 0 and exactly `b` at
-/// t = 1 for finite components, monotone in `t`, and NaN for a NaN `t`.
+/// The point at `t` on the line from `a` to `b`, component by component,
+/// each step rounded to float. For finite components it keeps std::lerp's
+/// promises: exactly `a` at t = 0, exactly `b` at t = 1, monotone in `t`.
+/// Beyond them, where libstdc++ and libc++ differ from each other, it keeps
+/// its own rule: a NaN `t` gives NaN, and so does a NaN end, except that
+/// t = 1 gives `b`; an infinite end gives NaN wherever the formula meets
+/// inf - inf or 0 times inf, so lerp(inf, 1, 0.5) and lerp(1, inf, 0) are
+/// NaN while lerp(1, inf, 0.5) is inf and lerp(inf, 1, 1) is 1.
 RGBColor lerp(const RGBColor& a, const RGBColor& b, float t) noexcept;
 
 } // namespace rgbcolor

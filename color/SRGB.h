@@ -11,7 +11,9 @@
 /// with its decimal constants:
 ///   encode e(x) = 12.92 x for x <= 0.0031308, else 1.055 x^(1/2.4) - 0.055
 ///   decode d(v) = v / 12.92 for v <= 0.04045, else ((v + 0.055) / 1.055)^2.4
-/// Every result is the same on every processor.
+/// Every result is the same on every processor. "Nearest" assumes the
+/// floating-point environment's default rounding, to nearest: under another
+/// mode set with std::fesetround, results may differ in their last bit.
 namespace rgbcolor {
 
 // The transfer curve. Each result is the float nearest to the real value of

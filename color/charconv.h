@@ -11,6 +11,9 @@
 
 /// Colours as text and back without streams, locales or allocation, named
 /// after the standard functions they extend and giving their result types.
+/// Reading rounds to nearest in the floating-point environment's default
+/// rounding mode; under another mode set with std::fesetround, a component
+/// may differ in its last bit.
 namespace rgbcolor {
 
 // The text form "(r,g,b)", without spaces and without a line end.

@@ -377,4 +377,22 @@ TEST(ComponentHelpers, LerpIsExactAtTheEndsAndMonotone)
     EXPECT_TRUE(std::isnan(rgbcolor::lerp(RGBColor(0.5f), RGBColor(1.0f), nan).g));
 }
 
+// Where std::lerp's own results differ between standard libraries.
+TEST(ComponentHelpers, LerpOfNaNAndInfinities)
+{
+    struct Case {
+        float a, b, t, expected;
+    };
+    const std::vector<Case> cases = {
+        {2.0f, 1.0f, nan, nan}, {nan, -7.0f, 0.5f, nan}, {nan, -7.0f, 0.0f, nan}, {nan, -7.0f, 1.0f, -7.0f},
+        {1.0f, nan, 1.0f, nan}, {inf, 1.0f, 0.5f, nan},  {inf, 1.0f, 0.0f, nan},  {inf, 1.0f, 1.0f, 1.0f},
+        {1.0f, inf, 0.0f, nan}, {1.0f, inf, 0.5f, inf},  {-inf, inf, 0.5f, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lerp(" << c.a << ", " << c.b << ", " << c.t << ")");
+        const float got = rgbcolor::lerp(RGBColor(c.a), RGBColor(c.b), c.t).g;
+        EXPECT_TRUE(std::isnan(c.expected) ? std::isnan(got) : got == c.expected) << got;
+    }
+}
+
 } // namespace
