@@ -2,7 +2,7 @@
 // instead: a plain three-float struct and, when they are found, glm's vec3 and
 // Imath's Color3f. RGBColor runs every case twice, the second time as
 // RGBColorAgain, so that the ratio of the two shows the machine's noise.
-#include "RGBColor.h"
+#include <rgbcolor/RGBColor.h>
 
 #include <benchmark/benchmark.h>
 

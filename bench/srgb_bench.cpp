@@ -8,7 +8,7 @@
 // in [0, 1] each way maps to a wrong code, how often its codes go down as the
 // float goes up, what it gives for NaN, and how many of the 256 codes it
 // decodes to a float other than the nearest.
-#include "SRGB.h"
+#include <rgbcolor/SRGB.h>
 
 #include <benchmark/benchmark.h>
 

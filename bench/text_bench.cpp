@@ -4,8 +4,8 @@
 // with "%g", and operator<< into a std::ostringstream and into a file.
 // Reading: rgbcolor's from_chars, std::from_chars on the three floats where
 // the standard library has it, operator>> and sscanf.
-#include "RGBColor.h"
-#include "charconv.h"
+#include <rgbcolor/RGBColor.h>
+#include <rgbcolor/charconv.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,8 @@
 #include <vector>
 
 #if RGBCOLOR_BENCH_FMT
-#include "fmt.h"
 #include <fmt/format.h>
+#include <rgbcolor/fmt.h>
 #endif
 
 namespace {

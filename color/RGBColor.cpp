@@ -1,6 +1,6 @@
 #include "RGBColor.h"
 
-#include "Precision.h"
+#include "detail/Precision.h"
 
 #include <cmath>
 #include <istream>

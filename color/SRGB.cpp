@@ -1,7 +1,7 @@
 #include "SRGB.h"
 
-#include "Exact.h"
-#include "Precision.h"
+#include "detail/Exact.h"
+#include "detail/Precision.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ using rgbcolor::detail::nearest;
 
 // The tables below were made with MPFR, and the library's tests check every
 // entry against MPFR again.
-#include "SRGBTables.inc"
+#include "detail/SRGBTables.inc"
 
 // -1, 0 or 1 as e(x) = (1055 x^(5/12) - 55) / 1000 is below, at or above m:
 // as 1055^12 x^5 is below, at or above (1000 m + 55)^12.

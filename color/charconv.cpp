@@ -1,7 +1,7 @@
 #include "charconv.h"
 
-#include "Exact.h"
 #include "SRGB.h"
+#include "detail/Exact.h"
 
 #include <array>
 #include <cmath>

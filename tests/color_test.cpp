@@ -1,4 +1,5 @@
-#include "RGBColor.h"
+#include <rgbcolor/RGBColor.h>
+
 #include "color_testing.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #define RGBCOLOR_TESTS_COLOR_TESTING_H
 
 // Helpers shared by the colour type's test files.
-#include "RGBColor.h"
+#include <rgbcolor/RGBColor.h>
 
 #include <cstdint>
 #include <cstring>

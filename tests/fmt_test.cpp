@@ -1,5 +1,6 @@
 // {fmt} with a colour.
-#include "fmt.h"
+#include <rgbcolor/fmt.h>
+
 #include "format_cases.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 #define RGBCOLOR_TESTS_FORMAT_CASES_H
 
 // Format strings and the exact text that std::format and {fmt} both give.
-#include "RGBColor.h"
+#include <rgbcolor/RGBColor.h>
+
 #include "color_testing.h"
 
 #include <limits>

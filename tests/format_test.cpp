@@ -1,5 +1,6 @@
 // std::format with a colour, where the standard library has it.
-#include "format.h"
+#include <rgbcolor/format.h>
+
 #include "format_cases.h"
 
 #include <gtest/gtest.h>

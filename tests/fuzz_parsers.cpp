@@ -4,8 +4,8 @@
 // colour that parses comes back bit for bit through to_chars and from_chars.
 // Where the standard library reads floats itself, from_chars must agree with
 // it on every input.
-#include "RGBColor.h"
-#include "charconv.h"
+#include <rgbcolor/RGBColor.h>
+#include <rgbcolor/charconv.h>
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The colour type's interface, checked at compile time: each signature as
 // users call it, down to const, references and by-value parameters. A drifted
 // signature stops this file from compiling.
-#include "RGBColor.h"
-#include "SRGB.h"
+#include <rgbcolor/RGBColor.h>
+#include <rgbcolor/SRGB.h>
 
 #include <cstddef>
 #include <cstdint>

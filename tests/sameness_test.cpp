@@ -1,9 +1,10 @@
 // The same result bits on every processor. A million pseudo-random colours go
 // through every operation; each operation's results are folded into a digest,
 // which must equal the digest that the native x86-64 build gives.
-#include "RGBColor.h"
-#include "SRGB.h"
-#include "charconv.h"
+#include <rgbcolor/RGBColor.h>
+#include <rgbcolor/SRGB.h>
+#include <rgbcolor/charconv.h>
+
 #include "color_testing.h"
 
 #include <gtest/gtest.h>

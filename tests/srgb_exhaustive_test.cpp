@@ -3,7 +3,8 @@
 //
 // Run with --print-tables, the program prints the library's tables, made from
 // the same reference, instead of testing.
-#include "SRGB.h"
+#include <rgbcolor/SRGB.h>
+
 #include "color_testing.h"
 #include "srgb_reference.h"
 

@@ -2,7 +2,8 @@
 // check by hand: zeros, subnormals, the ends of the curves' linear segments,
 // 1, infinities and NaN. The proofs over every float are in
 // srgb_exhaustive_test.cpp.
-#include "SRGB.h"
+#include <rgbcolor/SRGB.h>
+
 #include "color_testing.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // Colours as text and back: to_chars and from_chars, hex codes, operator>>
 // and std::hash. Expected floats are written as bit patterns or as literals
 // the compiler rounds; every row names what it checks.
-#include "RGBColor.h"
-#include "charconv.h"
+#include <rgbcolor/RGBColor.h>
+#include <rgbcolor/charconv.h>
+
 #include "color_testing.h"
 
 #include <gtest/gtest.h>

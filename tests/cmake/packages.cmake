@@ -1,8 +1,9 @@
 # Makes the tarball and the Debian package with CPack and checks what each
 # holds: exactly the programs, the headers, the library, the package files and
 # the documents. Takes CPACK, CONFIG_FILE, BUILD_TYPE, WORK_DIR, VERSION,
-# LIBDIR, SHARED, DESCRIPTION, DPKG_DEB and ARCHITECTURE, the Debian
-# architecture the package must name (not checked when empty).
+# LIBDIR, SHARED, FMT (whether rgbcolor::fmt is built), DESCRIPTION, DPKG_DEB and
+# ARCHITECTURE, the Debian architecture the package must name (not checked
+# when empty).
 file(REMOVE_RECURSE ${WORK_DIR})
 
 string(REGEX MATCH "^[0-9]+" major ${VERSION})
@@ -16,14 +17,18 @@ if(BUILD_TYPE)
 else()
     set(config noconfig)
 endif()
-set(expected bin/colorpow bin/colorsum include/rgbcolor/RGBColor.h include/rgbcolor/SRGB.h
+set(expected bin/colorpow bin/colorsum include/RGBColor.h include/rgbcolor/RGBColor.h include/rgbcolor/SRGB.h
     include/rgbcolor/charconv.h include/rgbcolor/format.h include/rgbcolor/fmt.h
+    share/rgbcolor/source/RGBColor.cpp share/rgbcolor/source/detail/Precision.h
     ${LIBDIR}/pkgconfig/rgbcolor.pc
     ${LIBDIR}/cmake/rgbcolor/rgbcolorConfig.cmake
     ${LIBDIR}/cmake/rgbcolor/rgbcolorConfigVersion.cmake
     ${LIBDIR}/cmake/rgbcolor/rgbcolorTargets.cmake
     ${LIBDIR}/cmake/rgbcolor/rgbcolorTargets-${config}.cmake
     share/doc/rgbcolor/LICENSE share/doc/rgbcolor/README.md)
+if(FMT)
+    list(APPEND expected ${LIBDIR}/pkgconfig/rgbcolor-fmt.pc ${LIBDIR}/cmake/rgbcolor/rgbcolorFmtTargets.cmake)
+endif()
 foreach(library IN LISTS libraries)
     list(APPEND expected ${LIBDIR}/${library})
 endforeach()

@@ -1,5 +1,5 @@
 #include <RGBColor.h>
-#include <SRGB.h>
+#include <rgbcolor/SRGB.h>
 
 // decodeSRGB(1) is exactly 1.
 RGBColor consumerSum()

@@ -1,5 +1,5 @@
-#ifndef RGBCOLOR_PRECISION_H
-#define RGBCOLOR_PRECISION_H
+#ifndef RGBCOLOR_DETAIL_PRECISION_H
+#define RGBCOLOR_DETAIL_PRECISION_H
 
 // Floating-point steps that round the same way on every processor. Internal
 // to the library; not installed.

@@ -1,5 +1,5 @@
-#ifndef RGBCOLOR_EXACT_H
-#define RGBCOLOR_EXACT_H
+#ifndef RGBCOLOR_DETAIL_EXACT_H
+#define RGBCOLOR_DETAIL_EXACT_H
 
 // Correct rounding to float: exact arithmetic on dyadic numbers, and the
 // rounding that asks it only where a double estimate cannot settle the float.
