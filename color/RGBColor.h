@@ -103,6 +103,13 @@ inline RGBColor operator*(float s, const RGBColor& c) noexcept
     return c * s;
 }
 
+/// The grey `s` plus `c`: the same bits as `c + s`, so that a float adds on
+/// either side, as it subtracts.
+inline RGBColor operator+(float s, const RGBColor& c) noexcept
+{
+    return c + RGBColor(s);
+}
+
 /// True unless `a == c`: a NaN component makes two colours differ, and 0
 /// against -0 does not.
 inline bool operator!=(const RGBColor& a, const RGBColor& c) noexcept
@@ -133,6 +140,9 @@ inline RGBColor& operator-=(RGBColor& a, const RGBColor& c) noexcept
 
 /// Helpers on a colour's components, beside the class.
 namespace rgbcolor {
+
+/// The colour type, so that everything can be named through the namespace.
+using ::RGBColor;
 
 /// Each component limited to [`lo`, `hi`], for `lo` <= `hi`; a NaN component
 /// gives `lo`, so that the result is always in range.

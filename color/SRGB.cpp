@@ -5,8 +5,14 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
+// SSE2 wherever the compiler targets it: GCC and clang say so with __SSE2__,
+// MSVC with _M_X64 (but not for ARM64EC), or with _M_IX86_FP of 2 for 32-bit
+// code built with /arch:SSE2 or above.
+#if defined(__SSE2__) || (defined(_M_X64) && !defined(_M_ARM64EC)) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define RGBCOLOR_SSE2 1
 #include <emmintrin.h>
+#else
+#define RGBCOLOR_SSE2 0
 #endif
 
 namespace {
@@ -97,7 +103,7 @@ inline std::uint8_t code(float linear) noexcept
     return static_cast<std::uint8_t>((entry & 0xFFu) - ((u & 0xFFFFu) < (entry >> 8) ? 1u : 0u));
 }
 
-#if defined(__SSE2__)
+#if RGBCOLOR_SSE2
 // code() for 16 floats at once, 16 codes out: the same steps, four floats to
 // a vector, with the four table entries of a vector loaded one by one.
 inline __m128i codes4(__m128i u) noexcept
@@ -163,7 +169,7 @@ float rgbcolor::fromSRGB8(std::uint8_t code) noexcept
 void rgbcolor::toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes) noexcept
 {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if RGBCOLOR_SSE2
     // Sixteen colours are 48 floats, three times 16, in and out.
     const unsigned char* floats = reinterpret_cast<const unsigned char*>(colors);
     for (; i + 16 <= count; i += 16) {

@@ -209,6 +209,11 @@ TEST(RGBColorArithmetic, NonMembersScaleSubtractAndNegate)
          RGBColor(-0.0f, 0.0f, 0.0f)},
         {"difference of infinities", RGBColor(inf, inf, -inf) - RGBColor(inf, -inf, 1.0f),
          RGBColor(nan, inf, -inf)},
+        // 0.5 + 0x3F333333 is a tie that goes to even, either way round.
+        {"float plus colour adds the grey", 0.5f + RGBColor(1.0f, -0.5f, near07),
+         RGBColor(1.5f, 0.0f, near12)},
+        {"float minus colour subtracts from the grey", 0.5f - RGBColor(1.0f, -0.5f, inf),
+         RGBColor(-0.5f, 1.0f, -inf)},
         {"negation", -RGBColor(1.5f, -2.0f, inf), RGBColor(-1.5f, 2.0f, -inf)},
         {"negation flips the sign of zero", -RGBColor(0.0f, -0.0f, nan), RGBColor(-0.0f, 0.0f, nan)},
     };

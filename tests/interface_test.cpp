@@ -37,6 +37,7 @@ static_assert(std::is_nothrow_destructible<C>::value, "destructor");
 [[maybe_unused]] constexpr C (C::*power)(float) const noexcept = &C::powc;
 [[maybe_unused]] constexpr float (C::*mean)() const noexcept = &C::average;
 [[maybe_unused]] constexpr C (*scaledBy)(float, const C&) noexcept = &operator*;
+[[maybe_unused]] constexpr C (*greyPlus)(float, const C&) noexcept = &operator+;
 [[maybe_unused]] constexpr bool (*differs)(const C&, const C&) noexcept = &operator!=;
 [[maybe_unused]] constexpr C (*difference)(const C&, const C&) noexcept = &operator-;
 [[maybe_unused]] constexpr C (*negation)(const C&) noexcept = &operator-;
@@ -59,8 +60,8 @@ namespace rc = rgbcolor;
 [[maybe_unused]] constexpr void (*fromRow)(const std::uint8_t*, std::size_t, C*) noexcept = &rc::fromSRGB8;
 [[maybe_unused]] constexpr float (*lightness)(const C&) noexcept = &rc::luminance;
 
-// What a float converts to, and what a colour lacks: a float is a grey on the
-// right of the member +, not on its left, and colours have no order.
+// What a float converts to, and what a colour lacks: a float is a grey on
+// either side of + and -, and colours have no order.
 template <class A, class B, class = void>
 struct Addable : std::false_type {};
 template <class A, class B>
@@ -70,7 +71,8 @@ struct Ordered : std::false_type {};
 template <class A>
 struct Ordered<A, std::void_t<decltype(std::declval<A>() < std::declval<A>())>> : std::true_type {};
 static_assert(Addable<C, float>::value, "c + 1.0f adds a grey");
-static_assert(!Addable<float, C>::value, "1.0f + c does not compile");
+static_assert(Addable<float, C>::value, "1.0f + c adds a grey");
+static_assert(std::is_same<rgbcolor::RGBColor, C>::value, "rgbcolor::RGBColor names the class");
 static_assert(!Ordered<C>::value, "colours have no <");
 static_assert(std::is_nothrow_invocable_r<std::size_t, std::hash<C>, const C&>::value, "std::hash<RGBColor>");
 
