@@ -6,26 +6,118 @@
 
 #include <fmt/format.h>
 
-/// Formats a colour as "(r,g,b)", without spaces and without a line end. The
-/// format options are a float's and apply to each component, as {fmt} formats
-/// floats: "{}" gives the shortest text that reads back as the same floats,
-/// "(1.5,1,1.2)" for the programs' sum, and "{:.2f}" gives "(1.50,1.00,1.20)".
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+/// Formats a colour as "(r,g,b)", without spaces and without a line end. As
+/// {fmt} does for text, fill, align and width apply to the whole of it,
+/// left-aligned by default: "{:>16}" gives "     (1.5,1,1.2)". The rest of the
+/// options, sign, '#', precision and type, are a float's and apply to each
+/// component, as {fmt} formats floats: "{}" gives the shortest text that
+/// reads back as the same floats, "(1.5,1,1.2)" for the programs' sum, and
+/// "{:.2f}" gives "(1.50,1.00,1.20)". Width and precision are numbers, not
+/// arguments, and the '0' flag, which pads numbers, is refused, each with a
+/// fmt::format_error.
 template <>
-struct fmt::formatter<RGBColor> : fmt::formatter<float> {
-    /// Writes `c` with the parsed options.
+struct fmt::formatter<RGBColor> {
+    /// Reads the options.
+    template <class ParseContext>
+    FMT_CONSTEXPR auto parse(ParseContext& ctx) -> decltype(ctx.begin())
+    {
+        auto it = ctx.begin();
+        const auto end = ctx.end();
+        // A fill of one UTF-8 code point before an align.
+        std::size_t length = 1;
+        if (it != end && (static_cast<unsigned char>(*it) & 0xC0u) == 0xC0u) {
+            for (unsigned lead = static_cast<unsigned char>(*it); lead & 0x40u; lead <<= 1)
+                ++length;
+            // Not a lead byte of UTF-8: a fill of that byte alone.
+            length = length <= 4 ? length : 1;
+        }
+        if (static_cast<std::size_t>(end - it) > length && isAlign(it[length])) {
+            fillSize = length;
+            for (std::size_t i = 0; i < length; ++i)
+                fill[i] = *it++;
+        }
+        if (it != end && isAlign(*it))
+            align = *it++;
+        // The components' sign and '#', then the width of the whole, then
+        // the components' precision and type up to the closing brace.
+        specSize = 0;
+        put('{');
+        put(':');
+        for (; it != end && (*it == '+' || *it == '-' || *it == ' ' || *it == '#'); ++it)
+            put(*it);
+        if (it != end && *it == '0')
+            throw fmt::format_error("a colour's text is padded with a fill, not with '0'");
+        for (; it != end && *it >= '0' && *it <= '9'; ++it)
+            width = width * 10 + static_cast<std::size_t>(*it - '0');
+        for (; it != end && *it != '}'; ++it) {
+            if (*it == '{')
+                throw fmt::format_error("a colour's width and precision are numbers, not arguments");
+            put(*it);
+        }
+        fmt::format_parse_context inner(fmt::string_view(spec + 2, specSize - 2));
+        component.parse(inner);
+        put('}');
+        return it;
+    }
+
+    /// Writes `c` with the options read.
     template <class FormatContext>
     auto format(const RGBColor& c, FormatContext& ctx) const -> decltype(ctx.out())
     {
         auto out = ctx.out();
         const float components[3] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            *out++ = i == 0 ? '(' : ',';
-            ctx.advance_to(out);
-            out = fmt::formatter<float>::format(components[i], ctx);
+        if (width == 0) {
+            for (int i = 0; i < 3; ++i) {
+                *out++ = i == 0 ? '(' : ',';
+                ctx.advance_to(out);
+                out = component.format(components[i], ctx);
+            }
+            *out++ = ')';
+            return out;
         }
-        *out++ = ')';
+        std::string text;
+        for (int i = 0; i < 3; ++i) {
+            text += i == 0 ? '(' : ',';
+            fmt::format_to(std::back_inserter(text), fmt::runtime(fmt::string_view(spec, specSize)),
+                           components[i]);
+        }
+        text += ')';
+        const std::size_t pad = width > text.size() ? width - text.size() : 0;
+        const std::size_t before = align == '>' ? pad : (align == '^' ? pad / 2 : 0);
+        for (std::size_t i = 0; i < before; ++i)
+            out = std::copy(fill, fill + fillSize, out);
+        out = std::copy(text.begin(), text.end(), out);
+        for (std::size_t i = before; i < pad; ++i)
+            out = std::copy(fill, fill + fillSize, out);
         return out;
     }
+
+private:
+    static FMT_CONSTEXPR bool isAlign(char ch) noexcept
+    {
+        return ch == '<' || ch == '>' || ch == '^';
+    }
+
+    FMT_CONSTEXPR void put(char ch)
+    {
+        if (specSize == sizeof spec)
+            throw fmt::format_error("a colour's format options are too long");
+        spec[specSize++] = ch;
+    }
+
+    fmt::formatter<float> component;
+    // The components' options as a format string, "{:" ... "}".
+    char spec[32] = {};
+    std::size_t specSize = 0;
+    char fill[4] = {' '};
+    std::size_t fillSize = 1;
+    char align = '<';
+    std::size_t width = 0;
 };
 
 #endif

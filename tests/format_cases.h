@@ -9,6 +9,13 @@
 #include <limits>
 #include <vector>
 
+// Format strings that both refuse: '0' pads numbers, and a colour's width
+// and precision are not arguments.
+inline std::vector<const char*> refusedFormats()
+{
+    return {"{:08.3f}", "{:>{}}", "{:.{}f}"};
+}
+
 struct FormatCase {
     const char* format;
     RGBColor c;
@@ -24,10 +31,15 @@ inline std::vector<FormatCase> formatCases()
         {"{:.2f}", sum, "(1.50,1.00,1.20)"},
         {"{:e}", sum, "(1.500000e+00,1.000000e+00,1.200000e+00)"},
         {"{:.3g}", RGBColor(near07, 1234.5f, 0.0001f), "(0.7,1.23e+03,0.0001)"},
-        {"{:>6}", sum, "(   1.5,     1,   1.2)"},
-        {"{:*<5}", sum, "(1.5**,1****,1.2**)"},
+        // Fill, align and width are the whole text's, left-aligned by
+        // default; the rest is each component's.
+        {"{:16}", sum, "(1.5,1,1.2)     "},
+        {"{:>16}", sum, "     (1.5,1,1.2)"},
+        {"{:*^16}", sum, "**(1.5,1,1.2)***"},
+        {"{:\xC3\xA9>13}", sum, "\xC3\xA9\xC3\xA9(1.5,1,1.2)"},
+        {"{:>8.2f}", RGBColor(1.0f, 0.5f, 0.25f), "(1.00,0.50,0.25)"},
+        {"{:>+20.2f}", RGBColor(1.0f, -0.5f, 0.25f), " (+1.00,-0.50,+0.25)"},
         {"{:+}", RGBColor(1.5f, -1.0f, 0.0f), "(+1.5,-1,+0)"},
-        {"{:08.3f}", RGBColor(-1.5f), "(-001.500,-001.500,-001.500)"},
         {"{}", RGBColor(-0.0f, inf, -inf), "(-0,inf,-inf)"},
         {"{}", RGBColor(std::numeric_limits<float>::quiet_NaN()), "(nan,nan,nan)"},
         {"{}", RGBColor(0.30000001192092896f, 16777216.0f, fromBits(0x3F800001u)),

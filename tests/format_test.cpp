@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(StdFormat, AppliesTheFormatToEachComponent)
+TEST(StdFormat, PadsTheWholeTextAndFormatsEachComponent)
 {
     for (const FormatCase& c : formatCases()) {
         SCOPED_TRACE(c.format);
@@ -20,6 +20,15 @@ TEST(StdFormat, AppliesTheFormatToEachComponent)
     EXPECT_EQ(std::format("{}", RGBColor(1e10f, 1e-5f, 1.0f)), "(1e+10,1e-05,1)");
     EXPECT_EQ(std::format("{} and {:.1f}", RGBColor(0.5f), RGBColor(2.0f)),
               "(0.5,0.5,0.5) and (2.0,2.0,2.0)");
+}
+
+TEST(StdFormat, RefusesZeroPaddingAndArgumentWidths)
+{
+    const RGBColor c(1.5f);
+    for (const char* f : refusedFormats()) {
+        SCOPED_TRACE(f);
+        EXPECT_THROW((void)std::vformat(f, std::make_format_args(c)), std::format_error);
+    }
 }
 
 } // namespace
