@@ -174,6 +174,43 @@ std::vector<Way> ways()
     return w;
 }
 
+// The same for RGBA8 pixels, 4 bytes a colour with alpha 255, as textures and
+// window surfaces hold them: rgbcolor's RGBA layout, babl's "R'G'B'A u8",
+// and memcpy of as many bytes.
+std::vector<Way> rgbaWays()
+{
+    std::vector<Way> w;
+    w.push_back({"RGBColor",
+                 [](const RGBColor* c, std::size_t n, std::uint8_t* b) {
+                     rgbcolor::toSRGB8(c, n, b, rgbcolor::PixelLayout::rgba);
+                 },
+                 [](const std::uint8_t* b, std::size_t n, RGBColor* c) {
+                     rgbcolor::fromSRGB8(b, n, c, rgbcolor::PixelLayout::rgba);
+                 }});
+#if RGBCOLOR_BENCH_BABL
+    babl_init();
+    const Babl* toBytes = babl_fish(babl_format("RGB float"), babl_format("R'G'B'A u8"));
+    const Babl* fromBytes = babl_fish(babl_format("R'G'B'A u8"), babl_format("RGB float"));
+    w.push_back({"babl",
+                 [toBytes](const RGBColor* c, std::size_t n, std::uint8_t* b) {
+                     babl_process(toBytes, c, b, static_cast<long>(n));
+                 },
+                 [fromBytes](const std::uint8_t* b, std::size_t n, RGBColor* c) {
+                     babl_process(fromBytes, b, c, static_cast<long>(n));
+                 }});
+#endif
+    w.push_back({"memcpy",
+                 [](const RGBColor* c, std::size_t n, std::uint8_t* b) {
+                     std::memcpy(b, static_cast<const void*>(c), 4 * n);
+                 },
+                 [](const std::uint8_t* b, std::size_t n, RGBColor* c) {
+                     unsigned char* out = reinterpret_cast<unsigned char*>(c);
+                     for (std::size_t third = 0; third < 3; ++third)
+                         std::memcpy(out + third * 4 * n, b, 4 * n);
+                 }});
+    return w;
+}
+
 // Uniform components in [0, 1]; with outliers, one component in twenty is
 // instead NaN, an infinity, negative or above 1.
 std::vector<RGBColor> inputs(bool outliers)
@@ -203,11 +240,13 @@ std::vector<RGBColor> inputs(bool outliers)
     return c;
 }
 
-const Way& find(const char* name)
+// The way of that name, for RGB8 rows or for RGBA8 ones; each pixel's size.
+const Way& find(const char* name, bool rgba)
 {
-    static const std::vector<Way> all = ways();
-    const auto way = std::find_if(all.begin(), all.end(), [name](const Way& w) { return w.name == name; });
-    if (way == all.end())
+    static const std::vector<Way> all[2] = {ways(), rgbaWays()};
+    const std::vector<Way>& list = all[rgba ? 1 : 0];
+    const auto way = std::find_if(list.begin(), list.end(), [name](const Way& w) { return w.name == name; });
+    if (way == list.end())
         std::abort();
     return *way;
 }
@@ -218,11 +257,11 @@ const std::vector<RGBColor>& inputSet(bool outliers)
     return sets[outliers ? 1 : 0];
 }
 
-void Encode(benchmark::State& state, const char* name, bool outliers)
+void Encode(benchmark::State& state, const char* name, bool outliers, bool rgba = false)
 {
-    const Way& way = find(name);
+    const Way& way = find(name, rgba);
     const std::vector<RGBColor>& in = inputSet(outliers);
-    std::vector<std::uint8_t> bytes(3 * colours);
+    std::vector<std::uint8_t> bytes((rgba ? 4 : 3) * colours);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         way.encode(in.data(), colours, bytes.data());
         benchmark::DoNotOptimize(bytes.data());
@@ -231,11 +270,12 @@ void Encode(benchmark::State& state, const char* name, bool outliers)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(colours));
 }
 
-void Decode(benchmark::State& state, const char* name, bool outliers)
+void Decode(benchmark::State& state, const char* name, bool outliers, bool rgba = false)
 {
-    const Way& way = find(name);
-    std::vector<std::uint8_t> bytes(3 * colours);
-    rgbcolor::toSRGB8(inputSet(outliers).data(), colours, bytes.data());
+    const Way& way = find(name, rgba);
+    std::vector<std::uint8_t> bytes((rgba ? 4 : 3) * colours);
+    rgbcolor::toSRGB8(inputSet(outliers).data(), colours, bytes.data(),
+                      rgba ? rgbcolor::PixelLayout::rgba : rgbcolor::PixelLayout::rgb);
     std::vector<RGBColor> back(colours);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         way.decode(bytes.data(), colours, back.data());
@@ -264,6 +304,19 @@ RGBCOLOR_SRGB_CASES(glm);
 #endif
 RGBCOLOR_SRGB_CASES(powf);
 RGBCOLOR_SRGB_CASES(memcpy);
+
+// RGBA8 pixels, as EncodeRGBA/uniform_<way> and so on.
+#define RGBCOLOR_RGBA_CASES(way)                                                                             \
+    BENCHMARK_CAPTURE(Encode, RGBA_uniform_##way, #way, false, true);                                        \
+    BENCHMARK_CAPTURE(Encode, RGBA_outliers_##way, #way, true, true);                                        \
+    BENCHMARK_CAPTURE(Decode, RGBA_uniform_##way, #way, false, true);                                        \
+    BENCHMARK_CAPTURE(Decode, RGBA_outliers_##way, #way, true, true)
+
+RGBCOLOR_RGBA_CASES(RGBColor);
+#if RGBCOLOR_BENCH_BABL
+RGBCOLOR_RGBA_CASES(babl);
+#endif
+RGBCOLOR_RGBA_CASES(memcpy);
 
 // Every float in [0, 1] through each way, in rows of 2^16 colours spread
 // over every core; the proven toSRGB8 is the judge.

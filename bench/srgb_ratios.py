@@ -15,10 +15,10 @@ import sys
 
 from ratios import cell, repetitions
 
-NAME = re.compile(r"^(Encode|Decode)/(uniform|outliers)_(.+)$")
+NAME = re.compile(r"^(Encode|Decode)/((?:RGBA_)?(?:uniform|outliers))_(.+)$")
 OURS = "RGBColor"
 ORDER = [OURS, "babl", "LittleCMS", "glm", "powf", "memcpy"]
-SETS = ["uniform", "outliers"]
+SETS = ["uniform", "outliers", "RGBA_uniform", "RGBA_outliers"]
 
 
 def main(path):

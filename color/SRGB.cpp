@@ -125,6 +125,26 @@ inline __m128i codes4(__m128i u) noexcept
     return _mm_add_epi32(_mm_and_si128(entry, _mm_set1_epi32(0xFF)), below);
 }
 
+// Four 4-byte pixels of four colours, 12 bytes apart from `floats` on: each
+// colour's red, green and blue, read with the next colour's red as one
+// vector, whose fourth code gives way to alpha. So it reads 4 bytes past the
+// fourth colour. With Swap, red and blue change places: BGRA.
+template <bool Swap>
+void pixels4(const unsigned char* floats, std::uint8_t* bytes, __m128i alpha) noexcept
+{
+    const __m128i colour = _mm_set_epi32(0, -1, -1, -1);
+    __m128i c[4];
+    for (int k = 0; k < 4; ++k) {
+        __m128i x = codes4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(floats + 12 * k)));
+        if (Swap)
+            x = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 0, 1, 2));
+        c[k] = _mm_or_si128(_mm_and_si128(x, colour), alpha);
+    }
+    const __m128i low = _mm_packs_epi32(c[0], c[1]);
+    const __m128i high = _mm_packs_epi32(c[2], c[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(low, high));
+}
+
 void codes16(const unsigned char* floats, std::uint8_t* bytes) noexcept
 {
     const __m128i* in = reinterpret_cast<const __m128i*>(floats);
@@ -187,11 +207,111 @@ void rgbcolor::toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* 
 
 void rgbcolor::fromSRGB8(const std::uint8_t* bytes, std::size_t count, RGBColor* colors) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        colors[i].r = floatOf(decoded[bytes[3 * i]]);
-        colors[i].g = floatOf(decoded[bytes[3 * i + 1]]);
-        colors[i].b = floatOf(decoded[bytes[3 * i + 2]]);
+    fromSRGB8(bytes, count, colors, PixelLayout::rgb);
+}
+
+namespace {
+
+using rgbcolor::PixelLayout;
+
+// One pixel of `Size` bytes from a colour's codes in RGB order: red and blue
+// swapped where `Swap`, `alpha` fourth where Size is 4.
+template <bool Swap, std::size_t Size>
+void layOut(const std::uint8_t* rgb, std::size_t count, std::uint8_t* bytes, std::uint8_t alpha) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i, rgb += 3, bytes += Size) {
+        bytes[0] = rgb[Swap ? 2 : 0];
+        bytes[1] = rgb[1];
+        bytes[2] = rgb[Swap ? 0 : 2];
+        if (Size == 4)
+            bytes[3] = alpha;
     }
+}
+
+// The codes of a row sixteen colours at a time, through the RGB8 row, then
+// laid out. With SSE2, 4-byte pixels go four at a time as long as a colour
+// follows them, then the rest that way.
+template <bool Swap, std::size_t Size>
+void toPixels(const RGBColor* colors, std::size_t count, std::uint8_t* bytes, std::uint8_t alpha) noexcept
+{
+    std::size_t i = 0;
+#if RGBCOLOR_SSE2
+    if (Size == 4) {
+        const unsigned char* floats = reinterpret_cast<const unsigned char*>(colors);
+        const __m128i alphas = _mm_set_epi32(alpha, 0, 0, 0);
+        for (; i + 5 <= count; i += 4)
+            pixels4<Swap>(floats + 12 * i, bytes + 4 * i, alphas);
+    }
+#endif
+    std::uint8_t rgb[48];
+    for (; i < count; i += 16) {
+        const std::size_t n = count - i < 16 ? count - i : 16;
+        rgbcolor::toSRGB8(colors + i, n, rgb);
+        layOut<Swap, Size>(rgb, n, bytes + Size * i, alpha);
+    }
+}
+
+template <bool Swap, std::size_t Size>
+void fromPixels(const std::uint8_t* bytes, std::size_t count, RGBColor* colors) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i, bytes += Size) {
+        colors[i].r = floatOf(decoded[bytes[Swap ? 2 : 0]]);
+        colors[i].g = floatOf(decoded[bytes[1]]);
+        colors[i].b = floatOf(decoded[bytes[Swap ? 0 : 2]]);
+    }
+}
+
+} // namespace
+
+void rgbcolor::toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes, PixelLayout layout,
+                       std::uint8_t alpha) noexcept
+{
+    switch (layout) {
+    case PixelLayout::rgb:
+        return toSRGB8(colors, count, bytes);
+    case PixelLayout::bgr:
+        return toPixels<true, 3>(colors, count, bytes, alpha);
+    case PixelLayout::rgba:
+        return toPixels<false, 4>(colors, count, bytes, alpha);
+    case PixelLayout::bgra:
+        return toPixels<true, 4>(colors, count, bytes, alpha);
+    }
+}
+
+void rgbcolor::fromSRGB8(const std::uint8_t* bytes, std::size_t count, RGBColor* colors,
+                         PixelLayout layout) noexcept
+{
+    switch (layout) {
+    case PixelLayout::rgb:
+        return fromPixels<false, 3>(bytes, count, colors);
+    case PixelLayout::bgr:
+        return fromPixels<true, 3>(bytes, count, colors);
+    case PixelLayout::rgba:
+        return fromPixels<false, 4>(bytes, count, colors);
+    case PixelLayout::bgra:
+        return fromPixels<true, 4>(bytes, count, colors);
+    }
+}
+
+// Rows are found by their pitch in bytes, so the colours' side goes through
+// a byte pointer; the pitch keeps every row's colours aligned.
+void rgbcolor::toSRGB8(const RGBColor* colors, std::size_t colorPitch, std::uint8_t* bytes,
+                       std::size_t bytePitch, std::size_t width, std::size_t height, PixelLayout layout,
+                       std::uint8_t alpha) noexcept
+{
+    const unsigned char* rows = reinterpret_cast<const unsigned char*>(colors);
+    for (std::size_t y = 0; y < height; ++y)
+        toSRGB8(reinterpret_cast<const RGBColor*>(rows + y * colorPitch), width, bytes + y * bytePitch,
+                layout, alpha);
+}
+
+void rgbcolor::fromSRGB8(const std::uint8_t* bytes, std::size_t bytePitch, RGBColor* colors,
+                         std::size_t colorPitch, std::size_t width, std::size_t height,
+                         PixelLayout layout) noexcept
+{
+    unsigned char* rows = reinterpret_cast<unsigned char*>(colors);
+    for (std::size_t y = 0; y < height; ++y)
+        fromSRGB8(bytes + y * bytePitch, width, reinterpret_cast<RGBColor*>(rows + y * colorPitch), layout);
 }
 
 // Each product and sum is rounded to double, in this order, then the sum to

@@ -47,6 +47,34 @@ void toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes) noe
 /// component the fromSRGB8 of its byte.
 void fromSRGB8(const std::uint8_t* bytes, std::size_t count, RGBColor* colors) noexcept;
 
+// Pixels in the byte orders that textures, windowing surfaces and image
+// buffers use, in rows and in whole images.
+
+/// The order of a pixel's bytes: 3 bytes for rgb and bgr; 4 for rgba and
+/// bgra, whose fourth byte is alpha.
+enum class PixelLayout { rgb, bgr, rgba, bgra };
+
+/// Writes `count` pixels in `layout` to `bytes`, each colour code the toSRGB8
+/// of its component and, in rgba and bgra, `alpha` as every pixel's fourth
+/// byte. With PixelLayout::rgb, the same bytes as the RGB8 row above.
+void toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes, PixelLayout layout,
+             std::uint8_t alpha = 255) noexcept;
+/// Reads `count` pixels in `layout` into linear colours, each component the
+/// fromSRGB8 of its byte; alpha bytes are read past and ignored.
+void fromSRGB8(const std::uint8_t* bytes, std::size_t count, RGBColor* colors, PixelLayout layout) noexcept;
+/// An image of `height` rows of `width` pixels, as the row function above
+/// writes them: row y of colours starts `y` times `colorPitch` bytes after
+/// `colors`, a multiple of 4, and row y of pixels `y` times `bytePitch`
+/// bytes after `bytes`. The bytes between one row's end and the next row's
+/// start are left as they are.
+void toSRGB8(const RGBColor* colors, std::size_t colorPitch, std::uint8_t* bytes, std::size_t bytePitch,
+             std::size_t width, std::size_t height, PixelLayout layout, std::uint8_t alpha = 255) noexcept;
+/// An image of `height` rows of `width` pixels read as the row function
+/// above reads them, with `bytePitch` and `colorPitch` as in the image's
+/// toSRGB8.
+void fromSRGB8(const std::uint8_t* bytes, std::size_t bytePitch, RGBColor* colors, std::size_t colorPitch,
+               std::size_t width, std::size_t height, PixelLayout layout) noexcept;
+
 // Photometry.
 
 /// The relative luminance Y of a linear sRGB colour (Rec. 709 primaries):

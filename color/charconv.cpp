@@ -2,6 +2,7 @@
 
 #include "SRGB.h"
 #include "detail/Exact.h"
+#include "detail/Precision.h"
 
 #include <array>
 #include <cmath>
@@ -285,37 +286,94 @@ std::from_chars_result rgbcolor::from_chars(const char* first, const char* last,
     return {p + 1, std::errc()};
 }
 
+namespace {
+
+const char* const hexDigits = "0123456789abcdef";
+
+// Writes "#" and the two hex digits of each code.
+std::to_chars_result writeHex(char* first, char* last, const std::uint8_t* codes, std::size_t count) noexcept
+{
+    if (last - first < static_cast<std::ptrdiff_t>(1 + 2 * count))
+        return {last, std::errc::value_too_large};
+    first[0] = '#';
+    for (std::size_t i = 0; i < count; ++i) {
+        first[1 + 2 * i] = hexDigits[codes[i] >> 4];
+        first[2 + 2 * i] = hexDigits[codes[i] & 0xF];
+    }
+    return {first + 1 + 2 * count, std::errc()};
+}
+
+// The codes of a hex colour, `count` of them (0 where the text does not fit)
+// and the end of their text.
+struct HexRead {
+    std::uint8_t codes[4];
+    std::size_t count;
+    const char* end;
+};
+
+// Reads "#" and the longest form that fits: 8, 6, 4 or 3 digits with alpha,
+// 6 or 3 without, where a short form's digits stand for two each.
+HexRead readHex(const char* first, const char* last, bool withAlpha) noexcept
+{
+    HexRead read{{}, 0, first};
+    if (first == last || *first != '#')
+        return read;
+    int digits[8] = {};
+    std::ptrdiff_t count = 0;
+    const std::ptrdiff_t most = withAlpha ? 8 : 6;
+    for (const char* p = first + 1; count < most && p != last && hexValue(*p) >= 0; ++p)
+        digits[count++] = hexValue(*p);
+    read.end = first + 1 + count;
+    if (count < 3)
+        return read;
+    const std::ptrdiff_t used = count >= 8 ? 8 : count >= 6 ? 6 : (withAlpha && count >= 4) ? 4 : 3;
+    const bool shortForm = used < 6;
+    read.count = shortForm ? static_cast<std::size_t>(used) : static_cast<std::size_t>(used / 2);
+    for (std::size_t i = 0; i < read.count; ++i) {
+        const int high = shortForm ? digits[i] : digits[2 * i];
+        const int low = shortForm ? digits[i] : digits[2 * i + 1];
+        read.codes[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    read.end = first + 1 + used;
+    return read;
+}
+
+} // namespace
+
 std::to_chars_result rgbcolor::toHex(char* first, char* last, const RGBColor& c) noexcept
 {
-    if (last - first < 7)
-        return {last, std::errc::value_too_large};
-    const char* digits = "0123456789abcdef";
     const std::uint8_t codes[3] = {toSRGB8(c.r), toSRGB8(c.g), toSRGB8(c.b)};
-    first[0] = '#';
-    for (std::size_t i = 0; i < 3; ++i) {
-        first[1 + 2 * i] = digits[codes[i] >> 4];
-        first[2 + 2 * i] = digits[codes[i] & 0xF];
-    }
-    return {first + 7, std::errc()};
+    return writeHex(first, last, codes, 3);
+}
+
+// 255 alpha is exact in double, and never an exact half: a float is a
+// dyadic fraction, and (2k + 1) / 510 is not one.
+std::to_chars_result rgbcolor::toHex(char* first, char* last, const RGBColor& c, float alpha) noexcept
+{
+    const double scaled = 255.0 * static_cast<double>(alpha);
+    const std::uint8_t a =
+        scaled >= 0.0 ? (scaled < 255.0 ? static_cast<std::uint8_t>(scaled + 0.5) : 255) : 0;
+    const std::uint8_t codes[4] = {toSRGB8(c.r), toSRGB8(c.g), toSRGB8(c.b), a};
+    return writeHex(first, last, codes, 4);
 }
 
 std::from_chars_result rgbcolor::fromHex(const char* first, const char* last, RGBColor& c) noexcept
 {
-    if (first == last || *first != '#')
-        return {first, std::errc::invalid_argument};
-    int digits[6] = {};
-    std::ptrdiff_t count = 0;
-    for (const char* p = first + 1; count < 6 && p != last && hexValue(*p) >= 0; ++p)
-        digits[count++] = hexValue(*p);
-    if (count < 3)
-        return {first + 1 + count, std::errc::invalid_argument};
-    const bool shortForm = count < 6;
-    std::uint8_t codes[3] = {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const int high = shortForm ? digits[i] : digits[2 * i];
-        const int low = shortForm ? digits[i] : digits[2 * i + 1];
-        codes[i] = static_cast<std::uint8_t>(high << 4 | low);
-    }
-    c = RGBColor(fromSRGB8(codes[0]), fromSRGB8(codes[1]), fromSRGB8(codes[2]));
-    return {first + (shortForm ? 4 : 7), std::errc()};
+    const HexRead read = readHex(first, last, false);
+    if (read.count == 0)
+        return {read.end, std::errc::invalid_argument};
+    c = RGBColor(fromSRGB8(read.codes[0]), fromSRGB8(read.codes[1]), fromSRGB8(read.codes[2]));
+    return {read.end, std::errc()};
+}
+
+// k / 255 is rounded once, in float division of two exact floats.
+std::from_chars_result rgbcolor::fromHex(const char* first, const char* last, RGBColor& c,
+                                         float& alpha) noexcept
+{
+    const HexRead read = readHex(first, last, true);
+    if (read.count == 0)
+        return {read.end, std::errc::invalid_argument};
+    c = RGBColor(fromSRGB8(read.codes[0]), fromSRGB8(read.codes[1]), fromSRGB8(read.codes[2]));
+    alpha = read.count == 4 ? detail::single(static_cast<float>(read.codes[3]) / 255.0f) : 1.0f;
+    return {read.end, std::errc()};
 }

@@ -54,6 +54,24 @@ std::to_chars_result toHex(char* first, char* last, const RGBColor& c) noexcept;
 /// and `c` is left as it was.
 std::from_chars_result fromHex(const char* first, const char* last, RGBColor& c) noexcept;
 
+// Hex codes with alpha, where the caller asks for it: "#rrggbbaa", whose
+// last code is alpha, linear (not sRGB), 255 times alpha in [0, 1].
+
+/// Writes "#rrggbbaa": toHex's "#rrggbb", then the code of `alpha`, 255
+/// `alpha` rounded to the nearest integer for `alpha` in [0, 1], 0 below and
+/// for NaN, 255 above. Gives the end of the text, or `last` and
+/// std::errc::value_too_large where its 9 characters do not fit.
+std::to_chars_result toHex(char* first, char* last, const RGBColor& c, float alpha) noexcept;
+
+/// Reads "#rrggbbaa" or "#rgba" ("#f80c" is "#ff8800cc"), in either case, or
+/// a code without alpha as fromHex above reads it: eight hex digits are read
+/// where there are eight, six where there are six or seven, four where there
+/// are four or five, else three. `c` gets the linear colour and `alpha` the
+/// float nearest to the alpha code over 255, or 1 where the text has none.
+/// Otherwise `ec` is std::errc::invalid_argument, `ptr` the first character
+/// that does not fit, and `c` and `alpha` are left as they were.
+std::from_chars_result fromHex(const char* first, const char* last, RGBColor& c, float& alpha) noexcept;
+
 } // namespace rgbcolor
 
 #endif

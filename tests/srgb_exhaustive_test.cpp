@@ -156,26 +156,51 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
               << secondsSince(start) << " s\n";
     EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
 
-    // The row function, on every pattern too: a chunk's patterns in turn as
-    // the components of a row, padded with zeros.
-    Findings rows;
-    forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
-        const std::size_t n = static_cast<std::size_t>(to - from);
-        std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
-        for (std::size_t i = 0; i < n; ++i) {
-            float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
-            *component = fromBits(static_cast<std::uint32_t>(from + i));
-        }
-        std::vector<std::uint8_t> bytes(3 * row.size());
-        rgbcolor::toSRGB8(row.data(), row.size(), bytes.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto u = static_cast<std::uint32_t>(from + i);
-            if (bytes[i] != expectedCode(u))
-                rows.add({u, bytes[i], expectedCode(u)});
-        }
-    });
-    std::cout << "toSRGB8 of rows: 2^32 inputs, " << rows.mismatches() << " wrong\n";
-    EXPECT_EQ(rows.mismatches(), 0u) << rows.report();
+    // The row functions, on every pattern too: a chunk's patterns in turn as
+    // the components of a row, padded with zeros, in the RGB8 row and in
+    // every pixel layout. Where a layout has alpha, a wrong alpha byte counts
+    // as a wrong code of the pattern before it.
+    struct Layout {
+        const char* name;
+        rgbcolor::PixelLayout layout;
+        std::size_t offsets[3];
+        std::size_t size;
+    };
+    const Layout layouts[] = {
+        {"RGB8 row", rgbcolor::PixelLayout::rgb, {0, 1, 2}, 0},
+        {"rgb", rgbcolor::PixelLayout::rgb, {0, 1, 2}, 3},
+        {"bgr", rgbcolor::PixelLayout::bgr, {2, 1, 0}, 3},
+        {"rgba", rgbcolor::PixelLayout::rgba, {0, 1, 2}, 4},
+        {"bgra", rgbcolor::PixelLayout::bgra, {2, 1, 0}, 4},
+    };
+    const std::uint8_t alpha = 0x5A;
+    for (const Layout& l : layouts) {
+        Findings rows;
+        forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
+            const std::size_t n = static_cast<std::size_t>(to - from);
+            std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
+            for (std::size_t i = 0; i < n; ++i) {
+                float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
+                *component = fromBits(static_cast<std::uint32_t>(from + i));
+            }
+            const std::size_t size = l.size == 0 ? 3 : l.size;
+            std::vector<std::uint8_t> bytes(size * row.size());
+            if (l.size == 0)
+                rgbcolor::toSRGB8(row.data(), row.size(), bytes.data());
+            else
+                rgbcolor::toSRGB8(row.data(), row.size(), bytes.data(), l.layout, alpha);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto u = static_cast<std::uint32_t>(from + i);
+                const std::uint8_t code = bytes[size * (i / 3) + l.offsets[i % 3]];
+                if (code != expectedCode(u))
+                    rows.add({u, code, expectedCode(u)});
+                if (size == 4 && i % 3 == 2 && bytes[size * (i / 3) + 3] != alpha)
+                    rows.add({u, bytes[size * (i / 3) + 3], alpha});
+            }
+        });
+        std::cout << "toSRGB8, " << l.name << ": 2^32 inputs, " << rows.mismatches() << " wrong\n";
+        EXPECT_EQ(rows.mismatches(), 0u) << l.name << ": " << rows.report();
+    }
 }
 
 TEST(SRGBExhaustive, FromSRGB8IsTheNearestFloat)
@@ -184,6 +209,25 @@ TEST(SRGBExhaustive, FromSRGB8IsTheNearestFloat)
         const float f = rgbcolor::fromSRGB8(static_cast<std::uint8_t>(k));
         EXPECT_EQ(bits(f), bits(reference::decode8(k))) << "code " << k;
         EXPECT_EQ(rgbcolor::toSRGB8(f), k) << "code " << k << " does not come back";
+    }
+    // Every code in every place of every layout's pixels: pixel k holds k in
+    // each of its bytes, alpha included.
+    const rgbcolor::PixelLayout layouts[] = {rgbcolor::PixelLayout::rgb, rgbcolor::PixelLayout::bgr,
+                                             rgbcolor::PixelLayout::rgba, rgbcolor::PixelLayout::bgra};
+    for (const rgbcolor::PixelLayout layout : layouts) {
+        const std::size_t size =
+            layout == rgbcolor::PixelLayout::rgba || layout == rgbcolor::PixelLayout::bgra ? 4 : 3;
+        std::vector<std::uint8_t> pixels(size * 256);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i / size);
+        std::vector<RGBColor> colors(256);
+        rgbcolor::fromSRGB8(pixels.data(), colors.size(), colors.data(), layout);
+        for (unsigned k = 0; k < 256; ++k) {
+            const std::uint32_t expected = bits(reference::decode8(k));
+            EXPECT_TRUE(bits(colors[k].r) == expected && bits(colors[k].g) == expected &&
+                        bits(colors[k].b) == expected)
+                << "code " << k << " in layout " << static_cast<int>(layout);
+        }
     }
 }
 

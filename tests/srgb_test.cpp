@@ -207,6 +207,114 @@ TEST(SRGB8, RowsGiveTheOneValueResults)
     EXPECT_EQ(row[1], 188);
 }
 
+// Each layout's byte offsets of red, green, blue and alpha, and its size.
+struct Layout {
+    const char* name;
+    rgbcolor::PixelLayout layout;
+    std::size_t r, g, b, alpha, size;
+};
+
+const std::vector<Layout> layouts = {
+    {"rgb", rgbcolor::PixelLayout::rgb, 0, 1, 2, 0, 3},
+    {"bgr", rgbcolor::PixelLayout::bgr, 2, 1, 0, 0, 3},
+    {"rgba", rgbcolor::PixelLayout::rgba, 0, 1, 2, 3, 4},
+    {"bgra", rgbcolor::PixelLayout::bgra, 2, 1, 0, 3, 4},
+};
+
+// Twenty colours: rows go sixteen colours at a time where they can, and one
+// by one after that.
+std::vector<RGBColor> twentyColours()
+{
+    std::vector<RGBColor> colors;
+    for (int i = 0; i < 5; ++i) {
+        colors.insert(colors.end(), {RGBColor(0.0f, 0.5f, 1.0f), RGBColor(-1.0f, nan, inf),
+                                     RGBColor(0.2158605f, 2.0f, 0.001f), RGBColor(-0.0f, 0.999f, 0.04f)});
+    }
+    return colors;
+}
+
+TEST(SRGB8, PixelLayoutsPlaceEachCode)
+{
+    const std::vector<RGBColor> colors = twentyColours();
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        std::vector<std::uint8_t> row(l.size * colors.size() + 1, 0xAB);
+        rgbcolor::toSRGB8(colors.data(), colors.size(), row.data(), l.layout, 0x5A);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            const std::uint8_t* pixel = row.data() + l.size * i;
+            EXPECT_EQ(pixel[l.r], rgbcolor::toSRGB8(colors[i].r)) << "pixel " << i;
+            EXPECT_EQ(pixel[l.g], rgbcolor::toSRGB8(colors[i].g)) << "pixel " << i;
+            EXPECT_EQ(pixel[l.b], rgbcolor::toSRGB8(colors[i].b)) << "pixel " << i;
+            if (l.size == 4) {
+                EXPECT_EQ(pixel[l.alpha], 0x5A) << "pixel " << i;
+            }
+        }
+        EXPECT_EQ(row.back(), 0xAB) << "wrote past the row";
+        // Opaque unless told otherwise.
+        rgbcolor::toSRGB8(colors.data(), 1, row.data(), l.layout);
+        if (l.size == 4) {
+            EXPECT_EQ(row[l.alpha], 255);
+        }
+
+        // And back, with alpha bytes that must not matter.
+        for (std::size_t i = 0; l.size == 4 && i < colors.size(); ++i)
+            row[l.size * i + l.alpha] = static_cast<std::uint8_t>(i);
+        std::vector<RGBColor> back(colors.size() + 1, RGBColor(7.0f));
+        rgbcolor::fromSRGB8(row.data(), colors.size(), back.data(), l.layout);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            const std::uint8_t* pixel = row.data() + l.size * i;
+            EXPECT_TRUE(sameFloat(back[i].r, bits(rgbcolor::fromSRGB8(pixel[l.r])))) << "pixel " << i;
+            EXPECT_TRUE(sameFloat(back[i].g, bits(rgbcolor::fromSRGB8(pixel[l.g])))) << "pixel " << i;
+            EXPECT_TRUE(sameFloat(back[i].b, bits(rgbcolor::fromSRGB8(pixel[l.b])))) << "pixel " << i;
+        }
+        EXPECT_EQ(back.back(), RGBColor(7.0f)) << "wrote past count colours";
+    }
+    // The RGB layout is the RGB8 row.
+    std::vector<std::uint8_t> plain(3 * colors.size());
+    std::vector<std::uint8_t> laid(3 * colors.size());
+    rgbcolor::toSRGB8(colors.data(), colors.size(), plain.data());
+    rgbcolor::toSRGB8(colors.data(), colors.size(), laid.data(), rgbcolor::PixelLayout::rgb);
+    EXPECT_EQ(plain, laid);
+}
+
+// A 3 by 2 image, each side with rows wider than its pixels: the padding
+// stays as it was.
+TEST(SRGB8, ImagesFollowEachSidesPitch)
+{
+    const std::size_t width = 3;
+    const std::size_t height = 2;
+    const std::size_t colorPitch = 4 * sizeof(RGBColor); // one colour of padding
+    const std::vector<RGBColor> image = {RGBColor(0.0f), RGBColor(0.5f), RGBColor(1.0f),
+                                         RGBColor(9.0f), RGBColor(0.2f), RGBColor(1.0f, 0.0f, 0.5f),
+                                         RGBColor(nan),  RGBColor(9.0f)};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const std::size_t bytePitch = l.size * width + 5;
+        std::vector<std::uint8_t> pixels(bytePitch * height, 0xAB);
+        rgbcolor::toSRGB8(image.data(), colorPitch, pixels.data(), bytePitch, width, height, l.layout, 0x5A);
+        for (std::size_t y = 0; y < height; ++y) {
+            std::vector<std::uint8_t> row(l.size * width);
+            rgbcolor::toSRGB8(image.data() + 4 * y, width, row.data(), l.layout, 0x5A);
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), pixels.begin() + static_cast<long>(y * bytePitch)))
+                << "row " << y;
+            for (std::size_t x = row.size(); x < bytePitch; ++x)
+                EXPECT_EQ(pixels[y * bytePitch + x], 0xAB) << "padding of row " << y;
+        }
+
+        std::vector<RGBColor> back(4 * height, RGBColor(9.0f));
+        rgbcolor::fromSRGB8(pixels.data(), bytePitch, back.data(), colorPitch, width, height, l.layout);
+        for (std::size_t y = 0; y < height; ++y) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const RGBColor& c = back[4 * y + x];
+                const std::uint8_t* pixel = pixels.data() + y * bytePitch + l.size * x;
+                EXPECT_TRUE(sameFloat(c.r, bits(rgbcolor::fromSRGB8(pixel[l.r])))) << x << ", " << y;
+                EXPECT_TRUE(sameFloat(c.b, bits(rgbcolor::fromSRGB8(pixel[l.b])))) << x << ", " << y;
+            }
+            EXPECT_EQ(back[4 * y + 3], RGBColor(9.0f)) << "padding of row " << y;
+        }
+    }
+}
+
 TEST(Luminance, WeighsTheLinearComponents)
 {
     struct Weighing {

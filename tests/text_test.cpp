@@ -256,6 +256,76 @@ TEST(Hex, ReadsBothFormsAsSRGB)
     }
 }
 
+TEST(Hex, ReadsAndWritesAlphaWhereAsked)
+{
+    const float grey128 = fromBits(0x3E5D0A89u);
+    const float orange = fromBits(0x3E7C1C33u); // the linear value of code 0x88
+    struct AlphaReading {
+        const char* text;
+        long at;
+        RGBColor c;
+        std::uint32_t alpha; // the float nearest to code / 255
+    };
+    const std::vector<AlphaReading> cases = {
+        {"#80808080", 9, RGBColor(grey128), 0x3F008081u},
+        {"#ff8800cc", 9, RGBColor(1.0f, orange, 0.0f), 0x3F4CCCCDu},
+        {"#F80C", 5, RGBColor(1.0f, orange, 0.0f), 0x3F4CCCCDu},
+        {"#ff880001", 9, RGBColor(1.0f, orange, 0.0f), 0x3B808081u},
+        {"#ff8800ff", 9, RGBColor(1.0f, orange, 0.0f), 0x3F800000u},
+        // Without alpha digits, alpha is 1.
+        {"#ff8800", 7, RGBColor(1.0f, orange, 0.0f), 0x3F800000u},
+        {"#ff88001", 7, RGBColor(1.0f, orange, 0.0f), 0x3F800000u},
+        {"#f80", 4, RGBColor(1.0f, orange, 0.0f), 0x3F800000u},
+        {"#f80c1", 5, RGBColor(1.0f, orange, 0.0f), 0x3F4CCCCDu},
+    };
+    for (const AlphaReading& c : cases) {
+        SCOPED_TRACE(c.text);
+        RGBColor got = untouched;
+        float alpha = 7.0f;
+        const std::from_chars_result r = rgbcolor::fromHex(c.text, c.text + std::strlen(c.text), got, alpha);
+        EXPECT_EQ(r.ec, std::errc());
+        EXPECT_EQ(r.ptr - c.text, c.at);
+        EXPECT_TRUE(sameBits(got, c.c)) << text(got);
+        EXPECT_EQ(bits(alpha), c.alpha) << alpha;
+    }
+    RGBColor got = untouched;
+    float alpha = 7.0f;
+    const char bad[] = "#12";
+    EXPECT_EQ(rgbcolor::fromHex(bad, bad + 3, got, alpha).ec, std::errc::invalid_argument);
+    EXPECT_TRUE(sameBits(got, untouched));
+    EXPECT_EQ(alpha, 7.0f);
+    // Without the alpha argument, alpha digits are not read.
+    const char eight[] = "#ff8800cc";
+    EXPECT_EQ(rgbcolor::fromHex(eight, eight + 9, got).ptr, eight + 7);
+
+    // Writing: 255 alpha rounded, limited to [0, 255]; NaN gives 0.
+    const std::vector<std::pair<float, const char*>> written = {
+        {1.0f, "#bc00ffff"},          {0.0f, "#bc00ff00"},
+        {0.5f, "#bc00ff80"},          {fromBits(0x3F008081u), "#bc00ff80"},
+        {0.8f, "#bc00ffcc"},          {2.0f, "#bc00ffff"},
+        {-0.5f, "#bc00ff00"},         {nan, "#bc00ff00"},
+        {1.5f / 255.0f, "#bc00ff02"}, {1.49f / 255.0f, "#bc00ff01"},
+    };
+    char buffer[10] = {};
+    for (const auto& [a, expected] : written) {
+        SCOPED_TRACE(expected);
+        const std::to_chars_result r = rgbcolor::toHex(buffer, buffer + 9, RGBColor(0.5f, nan, 2.0f), a);
+        EXPECT_EQ(r.ec, std::errc());
+        EXPECT_EQ(std::string(buffer, r.ptr), expected);
+    }
+    EXPECT_EQ(rgbcolor::toHex(buffer, buffer + 8, RGBColor(0.5f), 1.0f).ec, std::errc::value_too_large);
+    // Every alpha code comes back.
+    for (unsigned k = 0; k < 256; ++k) {
+        const char digits[] = "0123456789abcdef";
+        const char code[10] = {'#', 'f', 'f', '8', '8', '0', '0', digits[k >> 4], digits[k & 15], 0};
+        RGBColor c;
+        float a = 0.0f;
+        rgbcolor::fromHex(code, code + 9, c, a);
+        rgbcolor::toHex(buffer, buffer + 9, c, a);
+        EXPECT_STREQ(buffer, code);
+    }
+}
+
 TEST(Hex, WritesLowerCaseCodes)
 {
     char buffer[8] = {};
