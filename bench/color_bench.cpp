@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each case runs the same loop on RGBColor and on the types a user would pick
 // instead: a plain three-float struct and, when they are found, glm's vec3 and
 // Imath's Color3f. RGBColor runs every case twice, the second time as

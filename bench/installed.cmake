@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DPREFIX=<install> -DSOURCE_DIR=<bench/installed> -DWORK_DIR=<dir>
 #       -DGENERATOR=<generator> "-DCOMPILERS=<c++;...>" -DREPETITIONS=<n>
 #       [-DPYTHON=<python3> -DSCRIPT=<installed_ratios.py>] -P installed.cmake

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads color_bench's JSON output from the installed-package builds and prints
 one Markdown table: for each compiler and way of linking, RGBColor's CPU time
 over the plain struct's, median ratio (IQR), at the largest size, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Plots, from color_bench's JSON output, the cost per colour of every type in
 every case against the number of colours, one panel a case, and writes it as a
 PNG. Needs matplotlib (Debian's python3-matplotlib).

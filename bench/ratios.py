@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads color_bench's JSON output (every repetition, randomly interleaved) and
 prints Markdown tables: RGBColor's CPU time over the best peer's and over each
 peer's, the A/A control (RGBColor over itself) and the cost per colour of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours to 8-bit sRGB codes and back, 2^20 colours at a time, with
 // rgbcolor's row functions and with what a user has instead: babl, Little CMS
 // and glm when they are found, a powf loop with the formula, and memcpy of

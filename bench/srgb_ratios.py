@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads srgb_bench's JSON output (every repetition, randomly interleaved) and
 prints Markdown tables: RGBColor's CPU time over each peer's, per direction and
 input set, and each way's cost per colour.

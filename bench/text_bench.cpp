@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 2^20 colours to text and back, each way a user has. Writing: rgbcolor's
 // to_chars, std::to_chars on the three floats with the punctuation around
 // them (the bound), fmt::format_to with the colour's formatter, snprintf

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads text_bench's JSON output (every repetition, randomly interleaved) and
 prints a Markdown table: each way's cost per colour, and its CPU time over the
 bound of its direction (std::to_chars or std::from_chars on the three floats)

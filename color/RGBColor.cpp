@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RGBColor.h"
 
 #include "detail/Precision.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_RGBCOLOR_H
 #define RGBCOLOR_RGBCOLOR_H
 
@@ -187,10 +188,10 @@ RGBColor lerp(const RGBColor& a, const RGBColor& b, float t) noexcept;
 
 } // namespace rgbcolor
 
+namespace std {
 /// Hashes consistent with `==`: 0 and -0 hash alike, as they compare equal,
 /// so that `std::unordered_set<RGBColor>` and `std::unordered_map` work. A
 /// colour with a NaN equals nothing, so its hash does not matter.
-namespace std {
 template <>
 struct hash<RGBColor> {
     /// The hash of `c`'s three components.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SRGB.h"
 
 #include "detail/Exact.h"
@@ -134,7 +135,7 @@ void pixels4(const unsigned char* floats, std::uint8_t* bytes, __m128i alpha) no
 {
     const __m128i colour = _mm_set_epi32(0, -1, -1, -1);
     __m128i c[4];
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         __m128i x = codes4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(floats + 12 * k)));
         if (Swap)
             x = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 0, 1, 2));

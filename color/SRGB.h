@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_SRGB_H
 #define RGBCOLOR_SRGB_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "charconv.h"
 
 #include "SRGB.h"
@@ -352,7 +353,7 @@ std::to_chars_result rgbcolor::toHex(char* first, char* last, const RGBColor& c,
 {
     const double scaled = 255.0 * static_cast<double>(alpha);
     const std::uint8_t a =
-        scaled >= 0.0 ? (scaled < 255.0 ? static_cast<std::uint8_t>(scaled + 0.5) : 255) : 0;
+        scaled >= 0.0 ? (scaled < 255.0 ? static_cast<std::uint8_t>(std::lround(scaled)) : 255) : 0;
     const std::uint8_t codes[4] = {toSRGB8(c.r), toSRGB8(c.g), toSRGB8(c.b), a};
     return writeHex(first, last, codes, 4);
 }

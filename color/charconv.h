@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_CHARCONV_H
 #define RGBCOLOR_CHARCONV_H
 

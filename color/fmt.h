@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_FMT_H
 #define RGBCOLOR_FMT_H
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+namespace fmt {
 /// Formats a colour as "(r,g,b)", without spaces and without a line end. As
 /// {fmt} does for text, fill, align and width apply to the whole of it,
 /// left-aligned by default: "{:>16}" gives "     (1.5,1,1.2)". The rest of the
@@ -21,7 +23,7 @@
 /// arguments, and the '0' flag, which pads numbers, is refused, each with a
 /// fmt::format_error.
 template <>
-struct fmt::formatter<RGBColor> {
+struct formatter<RGBColor> {
     /// Reads the options.
     template <class ParseContext>
     FMT_CONSTEXPR auto parse(ParseContext& ctx) -> decltype(ctx.begin())
@@ -80,18 +82,18 @@ struct fmt::formatter<RGBColor> {
             *out++ = ')';
             return out;
         }
-        std::string text;
+        std::string whole;
         for (int i = 0; i < 3; ++i) {
-            text += i == 0 ? '(' : ',';
-            fmt::format_to(std::back_inserter(text), fmt::runtime(fmt::string_view(spec, specSize)),
+            whole += i == 0 ? '(' : ',';
+            fmt::format_to(std::back_inserter(whole), fmt::runtime(fmt::string_view(spec, specSize)),
                            components[i]);
         }
-        text += ')';
-        const std::size_t pad = width > text.size() ? width - text.size() : 0;
+        whole += ')';
+        const std::size_t pad = width > whole.size() ? width - whole.size() : 0;
         const std::size_t before = align == '>' ? pad : (align == '^' ? pad / 2 : 0);
         for (std::size_t i = 0; i < before; ++i)
             out = std::copy(fill, fill + fillSize, out);
-        out = std::copy(text.begin(), text.end(), out);
+        out = std::copy(whole.begin(), whole.end(), out);
         for (std::size_t i = before; i < pad; ++i)
             out = std::copy(fill, fill + fillSize, out);
         return out;
@@ -119,5 +121,6 @@ private:
     char align = '<';
     std::size_t width = 0;
 };
+} // namespace fmt
 
 #endif

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_FORMAT_H
 #define RGBCOLOR_FORMAT_H
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+namespace std {
 /// Formats a colour as "(r,g,b)", without spaces and without a line end. As
 /// std::format does for text, fill, align and width apply to the whole of it,
 /// left-aligned by default: "{:>16}" gives "     (1.5,1,1.2)". The rest of the
@@ -27,7 +29,7 @@
 /// "(1.50,1.00,1.20)". Width and precision are numbers, not arguments, and
 /// the '0' flag, which pads numbers, is refused, each with a std::format_error.
 template <>
-struct std::formatter<RGBColor, char> {
+struct formatter<RGBColor, char> {
     /// Reads the options.
     constexpr auto parse(std::format_parse_context& ctx) -> std::format_parse_context::iterator
     {
@@ -85,18 +87,18 @@ struct std::formatter<RGBColor, char> {
             *out++ = ')';
             return out;
         }
-        std::string text;
+        std::string whole;
         for (int i = 0; i < 3; ++i) {
-            text += i == 0 ? '(' : ',';
-            std::vformat_to(std::back_inserter(text), std::string_view(spec.data(), specSize),
+            whole += i == 0 ? '(' : ',';
+            std::vformat_to(std::back_inserter(whole), std::string_view(spec.data(), specSize),
                             std::make_format_args(components[i]));
         }
-        text += ')';
-        const std::size_t pad = width > text.size() ? width - text.size() : 0;
+        whole += ')';
+        const std::size_t pad = width > whole.size() ? width - whole.size() : 0;
         const std::size_t before = align == '>' ? pad : (align == '^' ? pad / 2 : 0);
         for (std::size_t i = 0; i < before; ++i)
             out = std::copy(fill.data(), fill.data() + fillSize, out);
-        out = std::copy(text.begin(), text.end(), out);
+        out = std::copy(whole.begin(), whole.end(), out);
         for (std::size_t i = before; i < pad; ++i)
             out = std::copy(fill.data(), fill.data() + fillSize, out);
         return out;
@@ -124,6 +126,7 @@ private:
     char align = '<';
     std::size_t width = 0;
 };
+} // namespace std
 
 #endif
 #endif

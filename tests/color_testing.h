@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_TESTS_COLOR_TESTING_H
 #define RGBCOLOR_TESTS_COLOR_TESTING_H
 

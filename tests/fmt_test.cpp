@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // {fmt} with a colour.
 #include <rgbcolor/fmt.h>
 

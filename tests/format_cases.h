@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_TESTS_FORMAT_CASES_H
 #define RGBCOLOR_TESTS_FORMAT_CASES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // std::format with a colour, where the standard library has it.
 #include <rgbcolor/format.h>
 

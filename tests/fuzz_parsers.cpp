@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A libFuzzer target over every parser of colours: from_chars, fromHex and
 // operator>>. Whatever the input, nothing may crash or be undefined (the
 // sanitizers watch), a failed parse leaves the colour as it was, and a

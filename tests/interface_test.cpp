@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour type's interface, checked at compile time: each signature as
 // users call it, down to const, references and by-value parameters. A drifted
 // signature stops this file from compiling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same result bits on every processor. A million pseudo-random colours go
 // through every operation; each operation's results are folded into a digest,
 // which must equal the digest that the native x86-64 build gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Proofs over every float: each sRGB function is run on all 2^32 bit patterns
 // and compared with the MPFR reference. The work is spread over every core.
 //
@@ -288,7 +289,8 @@ TEST(SRGBExhaustive, LuminanceOfAGreyIsTheGrey)
 // The library's tables, printed as its source holds them.
 void printTables()
 {
-    std::printf("// Made by rgbcolor_srgb_exhaustive_test --print-tables.\n\n");
+    std::printf(
+        "// SPDX-License-Identifier: MIT\n// Made by rgbcolor_srgb_exhaustive_test --print-tables.\n\n");
     std::printf("// fromSRGB8: the float nearest to d(k / 255), as bit patterns.\n");
     std::printf("const std::uint32_t decoded[256] = {\n");
     for (unsigned k = 0; k < 256; ++k)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sRGB functions at the values a reader would
 // check by hand: zeros, subnormals, the ends of the curves' linear segments,
 // 1, infinities and NaN. The proofs over every float are in

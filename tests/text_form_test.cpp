@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <rgbcolor/RGBColor.h>
 
 #include "color_testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours as text and back: to_chars and from_chars, hex codes, operator>>
 // and std::hash. Expected floats are written as bit patterns or as literals
 // the compiler rounds; every row names what it checks.
@@ -299,7 +300,7 @@ TEST(Hex, ReadsAndWritesAlphaWhereAsked)
     EXPECT_EQ(rgbcolor::fromHex(eight, eight + 9, got).ptr, eight + 7);
 
     // Writing: 255 alpha rounded, limited to [0, 255]; NaN gives 0.
-    const std::vector<std::pair<float, const char*>> written = {
+    const std::vector<std::pair<float, const char*>> writes = {
         {1.0f, "#bc00ffff"},          {0.0f, "#bc00ff00"},
         {0.5f, "#bc00ff80"},          {fromBits(0x3F008081u), "#bc00ff80"},
         {0.8f, "#bc00ffcc"},          {2.0f, "#bc00ffff"},
@@ -307,7 +308,7 @@ TEST(Hex, ReadsAndWritesAlphaWhereAsked)
         {1.5f / 255.0f, "#bc00ff02"}, {1.49f / 255.0f, "#bc00ff01"},
     };
     char buffer[10] = {};
-    for (const auto& [a, expected] : written) {
+    for (const auto& [a, expected] : writes) {
         SCOPED_TRACE(expected);
         const std::to_chars_result r = rgbcolor::toHex(buffer, buffer + 9, RGBColor(0.5f, nan, 2.0f), a);
         EXPECT_EQ(r.ec, std::errc());

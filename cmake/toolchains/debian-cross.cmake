@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the toolchain files beside it.
 
 # rgbcolor_debian_cross(<processor> <triplet> <Debian architecture> [<qemu>])

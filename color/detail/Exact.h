@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_DETAIL_EXACT_H
 #define RGBCOLOR_DETAIL_EXACT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RGBCOLOR_DETAIL_PRECISION_H
 #define RGBCOLOR_DETAIL_PRECISION_H
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DCXX=<compiler> -DHEADER=<RGBColor.h> -P before_cxx11.cmake
 # Compiles the header as C++98 and fails unless the compiler stops with the
 # header's own message and no other error.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks shared by the test scripts in this folder.
 
 # expect_output(<expected> <command> [args...])

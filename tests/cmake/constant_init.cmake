@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=<objdump> [-DLIBRARY=<archive>] [-DSOURCE_DIR=... -DWORK_DIR=...
 #       -DGENERATOR=... -DCXX=... -DBUILD_TYPE=...] -P constant_init.cmake
 # Fails if the library runs any code of its own before main: an .init_array

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures the project in Debug and in Release and reads the compile commands:
 # a Debug build must not compile with -flto, and a Release build must, where
 # the compiler supports it. Takes SOURCE_DIR, WORK_DIR, GENERATOR, CXX, IPO and,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DEXPECTED=<text> -DEXE=<program> [-DLAUNCHER=<emulator;args>]
 #       [-DOBJDUMP=<objdump> -DNOT_CALLED=<regex> [-DCALLERS=<regex>]] -P expect_output.cmake
 # Fails unless the program, started through the launcher, exits 0 and prints

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the library from inside another project built with IPO, then links
 # that install with another compiler. Takes CONSUMER_DIR, SOURCE_DIR,
 # GENERATOR, BUILDER and BUILDER_OPTIONS (the compiler of the project that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=<objdump> -DLIBRARY=<archive or shared library> -P machine_code_only.cmake
 # Fails unless the library's machine code is there (a non-empty .text) and no
 # compiler's LTO code is: neither GCC's .gnu.lto_ sections nor LLVM bitcode,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the tarball and the Debian package with CPack and checks what each
 # holds: exactly the programs, the headers, the library, the package files and
 # the documents. Takes CPACK, CONFIG_FILE, BUILD_TYPE, WORK_DIR, VERSION,

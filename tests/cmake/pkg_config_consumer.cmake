@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the consumer with nothing but the compiler command line that
 # `pkg-config --cflags --libs rgbcolor` gives for the tree installed in PREFIX,
 # then runs it. Takes PKG_CONFIG, PREFIX, LIBDIR, VERSION, CXX, CXXFLAGS,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures the project as a user would, with the tests and the benchmark
 # when their packages are found, and fails on anything written to standard
 # error (CMake's warnings and errors) or on a status line that warns, ours or

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the project with BUILD_SHARED_LIBS=ON, installs it, moves the
 # installed tree and runs both programs from there: they carry the colour type
 # inside them and need no library of the project's. Takes SOURCE_DIR, WORK_DIR,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <RGBColor.h>
 #include <rgbcolor/SRGB.h>
 
