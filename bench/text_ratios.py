@@ -14,7 +14,13 @@ import sys
 from ratios import cell
 
 BOUND = {"Write": "Write_std_to_chars", "Read": "Read_std_from_chars"}
-COLOURS = 1 << 20
+COLOURS = {"hard": 1 << 16}
+
+
+def bound_of(name):
+    """The bound of a way: its direction's, on the same texts."""
+    way, _, texts = name.partition("/")
+    return BOUND[way.split("_")[0]] + ("/" + texts if texts else "")
 
 
 def main(path):
@@ -29,8 +35,9 @@ def main(path):
 
     print("\n| way | ns per colour | over the bound, median (IQR) |\n|---|---:|---:|")
     for name, reps in times.items():
-        bound = times.get(BOUND[name.split("_")[0]], [])
-        print(f"| {name} | {statistics.median(reps) / COLOURS:.3g} | {cell(reps, bound)} |")
+        bound = times.get(bound_of(name), [])
+        count = COLOURS.get(name.partition("/")[2], 1 << 20)
+        print(f"| {name} | {statistics.median(reps) / count:.3g} | {cell(reps, bound)} |")
 
 
 if __name__ == "__main__":

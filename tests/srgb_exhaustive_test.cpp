@@ -2,13 +2,15 @@
 // Proofs over every float: each sRGB function is run on all 2^32 bit patterns
 // and compared with the MPFR reference. The work is spread over every core.
 //
-// Run with --print-tables, the program prints the library's tables, made from
-// the same reference, instead of testing.
+// Run with --print-tables, the program prints the library's sRGB tables, made
+// from the same reference, instead of testing; with --print-powers-of-ten,
+// the powers of ten that from_chars estimates with, made with GMP's integers.
 #include <rgbcolor/SRGB.h>
 
 #include "color_testing.h"
 #include "srgb_reference.h"
 
+#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -326,10 +328,92 @@ void printTables()
 
 } // namespace
 
+// A power of ten as from_chars holds it, and the library's table of them.
+struct PowerOfTen {
+    std::uint64_t high;
+    std::uint64_t low;
+    int exponent;
+};
+#include "../color/detail/PowersOfTen.inc"
+
+// 10^e as the 128-bit P = floor(10^e 2^-q) with 2^127 <= P < 2^128, exactly:
+// for e >= 0, 10^e shifted; for e < 0, 2^-q divided by 10^-e, q chosen so
+// that the quotient has 128 bits (it is never exact).
+PowerOfTen exactPowerOfTen(int e)
+{
+    mpz_t ten;
+    mpz_t p;
+    mpz_init(ten);
+    mpz_init(p);
+    mpz_ui_pow_ui(ten, 10, static_cast<unsigned long>(e < 0 ? -e : e));
+    const auto length = static_cast<int>(mpz_sizeinbase(ten, 2));
+    int q = 0;
+    if (e >= 0) {
+        q = length - 128;
+        if (q >= 0)
+            mpz_fdiv_q_2exp(p, ten, static_cast<mp_bitcnt_t>(q));
+        else
+            mpz_mul_2exp(p, ten, static_cast<mp_bitcnt_t>(-q));
+    } else {
+        q = -(127 + length);
+        mpz_set_ui(p, 1);
+        mpz_mul_2exp(p, p, static_cast<mp_bitcnt_t>(-q));
+        mpz_fdiv_q(p, p, ten);
+    }
+    EXPECT_EQ(mpz_sizeinbase(p, 2), 128u) << "10^" << e;
+    mpz_t word;
+    mpz_init(word);
+    mpz_fdiv_r_2exp(word, p, 64);
+    std::uint64_t low = 0;
+    mpz_export(&low, nullptr, -1, sizeof low, 0, 0, word);
+    mpz_fdiv_q_2exp(word, p, 64);
+    std::uint64_t high = 0;
+    mpz_export(&high, nullptr, -1, sizeof high, 0, 0, word);
+    mpz_clear(word);
+    mpz_clear(p);
+    mpz_clear(ten);
+    return {high, low, q};
+}
+
+TEST(PowersOfTen, AreTheExactOnesTruncated)
+{
+    ASSERT_EQ(sizeof powersOfTen / sizeof powersOfTen[0],
+              static_cast<std::size_t>(lastPowerOfTen - firstPowerOfTen + 1));
+    for (int e = firstPowerOfTen; e <= lastPowerOfTen; ++e) {
+        const PowerOfTen expected = exactPowerOfTen(e);
+        const PowerOfTen& actual = powersOfTen[e - firstPowerOfTen];
+        EXPECT_TRUE(actual.high == expected.high && actual.low == expected.low &&
+                    actual.exponent == expected.exponent)
+            << "10^" << e;
+    }
+}
+
+// The table as the library's source holds it: 10^-64 to 10^39, the powers
+// that a number in the float range with up to 19 significant digits needs.
+void printPowersOfTen()
+{
+    std::printf("// SPDX-License-Identifier: MIT\n// Made by rgbcolor_srgb_exhaustive_test --print-powers-of-ten.\n\n");
+    std::printf("// 10^e for e from firstPowerOfTen to lastPowerOfTen: the 128 bits\n"
+                "// P = floor(10^e 2^-q), 2^127 <= P < 2^128, as high word, low word and q.\n");
+    const int first = -64;
+    const int last = 39;
+    std::printf("constexpr int firstPowerOfTen = %d;\nconstexpr int lastPowerOfTen = %d;\n", first, last);
+    std::printf("const PowerOfTen powersOfTen[%d] = {\n", last - first + 1);
+    for (int e = first; e <= last; ++e) {
+        const PowerOfTen p = exactPowerOfTen(e);
+        std::printf("    {0x%016" PRIX64 "u, 0x%016" PRIX64 "u, %d}, // 10^%d\n", p.high, p.low, p.exponent, e);
+    }
+    std::printf("};\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--print-tables") == 0) {
         printTables();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--print-powers-of-ten") == 0) {
+        printPowersOfTen();
         return 0;
     }
     testing::InitGoogleTest(&argc, argv);

@@ -92,6 +92,12 @@ TEST(FromChars, ReadsEveryFormAFloatTakes)
         // 1 + 2^-24 is halfway between 1 and the float after it.
         {"(1.000000059604644775390625,1.0000000596046447753906249,1.0000000596046447753906251)",
          RGBColor(1.0f, 1.0f, fromBits(0x3F800001u))},
+        // Exact midpoints of few digits, where only an exact comparison can
+        // tell: ties to even, and a digit past the 19 that are estimated.
+        {"(8388608.5,8388609.5,8388608.50000000001)", RGBColor(8388608.0f, 8388610.0f, 8388609.0f)},
+        // 18 digits, within 10^-17 of 1's midpoint above: further than a double
+        // estimate can resolve.
+        {"(1.00000005960464477,1.00000005960464478,0)", RGBColor(1.0f, fromBits(0x3F800001u), 0.0f)},
         // A digit far beyond the 120 that decide the rounding still counts.
         {"(1.000000059604644775390625000000000000000000000000000000000000000000000000000000000000000000000000"
          "0000000000000000000000000000000000000000000000000001,0,0)",
