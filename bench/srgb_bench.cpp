@@ -102,6 +102,23 @@ struct LittleCMS {
 };
 #endif
 
+#if RGBCOLOR_BENCH_BABL
+// babl's conversions between linear "RGB float" and the 8-bit format named.
+Way bablWay(const char* codes)
+{
+    babl_init();
+    const Babl* toBytes = babl_fish(babl_format("RGB float"), babl_format(codes));
+    const Babl* fromBytes = babl_fish(babl_format(codes), babl_format("RGB float"));
+    return {"babl",
+            [toBytes](const RGBColor* c, std::size_t n, std::uint8_t* b) {
+                babl_process(toBytes, c, b, static_cast<long>(n));
+            },
+            [fromBytes](const std::uint8_t* b, std::size_t n, RGBColor* c) {
+                babl_process(fromBytes, b, c, static_cast<long>(n));
+            }};
+}
+#endif
+
 std::vector<Way> ways()
 {
     std::vector<Way> w;
@@ -109,16 +126,7 @@ std::vector<Way> ways()
                  [](const RGBColor* c, std::size_t n, std::uint8_t* b) { rgbcolor::toSRGB8(c, n, b); },
                  [](const std::uint8_t* b, std::size_t n, RGBColor* c) { rgbcolor::fromSRGB8(b, n, c); }});
 #if RGBCOLOR_BENCH_BABL
-    babl_init();
-    const Babl* toBytes = babl_fish(babl_format("RGB float"), babl_format("R'G'B' u8"));
-    const Babl* fromBytes = babl_fish(babl_format("R'G'B' u8"), babl_format("RGB float"));
-    w.push_back({"babl",
-                 [toBytes](const RGBColor* c, std::size_t n, std::uint8_t* b) {
-                     babl_process(toBytes, c, b, static_cast<long>(n));
-                 },
-                 [fromBytes](const std::uint8_t* b, std::size_t n, RGBColor* c) {
-                     babl_process(fromBytes, b, c, static_cast<long>(n));
-                 }});
+    w.push_back(bablWay("R'G'B' u8"));
 #endif
 #if RGBCOLOR_BENCH_LCMS2
     static const LittleCMS cms;
@@ -189,16 +197,7 @@ std::vector<Way> rgbaWays()
                      rgbcolor::fromSRGB8(b, n, c, rgbcolor::PixelLayout::rgba);
                  }});
 #if RGBCOLOR_BENCH_BABL
-    babl_init();
-    const Babl* toBytes = babl_fish(babl_format("RGB float"), babl_format("R'G'B'A u8"));
-    const Babl* fromBytes = babl_fish(babl_format("R'G'B'A u8"), babl_format("RGB float"));
-    w.push_back({"babl",
-                 [toBytes](const RGBColor* c, std::size_t n, std::uint8_t* b) {
-                     babl_process(toBytes, c, b, static_cast<long>(n));
-                 },
-                 [fromBytes](const std::uint8_t* b, std::size_t n, RGBColor* c) {
-                     babl_process(fromBytes, b, c, static_cast<long>(n));
-                 }});
+    w.push_back(bablWay("R'G'B'A u8"));
 #endif
     w.push_back({"memcpy",
                  [](const RGBColor* c, std::size_t n, std::uint8_t* b) {
