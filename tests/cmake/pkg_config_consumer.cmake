@@ -16,6 +16,18 @@ if(NOT version STREQUAL VERSION)
 endif()
 execute_process(COMMAND ${PKG_CONFIG} --cflags --libs rgbcolor
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# Where the install has rgbcolor::fmt, rgbcolor-fmt brings rgbcolor's flags
+# and {fmt}'s.
+if(EXISTS ${PREFIX}/${LIBDIR}/pkgconfig/rgbcolor-fmt.pc)
+    # {fmt}'s own file is where the system keeps it.
+    unset(ENV{PKG_CONFIG_LIBDIR})
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs rgbcolor-fmt
+        OUTPUT_VARIABLE fmt_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT fmt_flags MATCHES "-lrgbcolor" OR NOT fmt_flags MATCHES "-lfmt")
+        message(FATAL_ERROR "pkg-config rgbcolor-fmt gives '${fmt_flags}'")
+    endif()
+    set(ENV{PKG_CONFIG_LIBDIR} "")
+endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 separate_arguments(cxxflags UNIX_COMMAND "${CXXFLAGS}")
 
