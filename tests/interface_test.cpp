@@ -60,6 +60,15 @@ namespace rc = rgbcolor;
 [[maybe_unused]] constexpr void (*toRow)(const C*, std::size_t, std::uint8_t*) noexcept = &rc::toSRGB8;
 [[maybe_unused]] constexpr void (*fromRow)(const std::uint8_t*, std::size_t, C*) noexcept = &rc::fromSRGB8;
 [[maybe_unused]] constexpr float (*lightness)(const C&) noexcept = &rc::luminance;
+[[maybe_unused]] constexpr void (*toPixels)(const C*, std::size_t, std::uint8_t*, rc::PixelLayout,
+                                            std::uint8_t) noexcept = &rc::toSRGB8;
+[[maybe_unused]] constexpr void (*fromPixels)(const std::uint8_t*, std::size_t, C*,
+                                              rc::PixelLayout) noexcept = &rc::fromSRGB8;
+[[maybe_unused]] constexpr void (*toImage)(const C*, std::size_t, std::uint8_t*, std::size_t, std::size_t,
+                                           std::size_t, rc::PixelLayout,
+                                           std::uint8_t) noexcept = &rc::toSRGB8;
+[[maybe_unused]] constexpr void (*fromImage)(const std::uint8_t*, std::size_t, C*, std::size_t, std::size_t,
+                                             std::size_t, rc::PixelLayout) noexcept = &rc::fromSRGB8;
 
 // What a float converts to, and what a colour lacks: a float is a grey on
 // either side of + and -, and colours have no order.
