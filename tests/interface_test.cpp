@@ -4,6 +4,7 @@
 // signature stops this file from compiling.
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
+#include <rgbcolor/Transfer.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,10 @@ namespace rc = rgbcolor;
 [[maybe_unused]] constexpr void (*toRow)(const C*, std::size_t, std::uint8_t*) noexcept = &rc::toSRGB8;
 [[maybe_unused]] constexpr void (*fromRow)(const std::uint8_t*, std::size_t, C*) noexcept = &rc::fromSRGB8;
 [[maybe_unused]] constexpr float (*lightness)(const C&) noexcept = &rc::luminance;
+[[maybe_unused]] constexpr float (*encodeVideo)(float) noexcept = &rc::encodeBT1886;
+[[maybe_unused]] constexpr float (*decodeVideo)(float) noexcept = &rc::decodeBT1886;
+[[maybe_unused]] constexpr C (*encodeVideoColor)(const C&) noexcept = &rc::encodeBT1886;
+[[maybe_unused]] constexpr C (*decodeVideoColor)(const C&) noexcept = &rc::decodeBT1886;
 [[maybe_unused]] constexpr void (*toPixels)(const C*, std::size_t, std::uint8_t*, rc::PixelLayout,
                                             std::uint8_t) noexcept = &rc::toSRGB8;
 [[maybe_unused]] constexpr void (*fromPixels)(const std::uint8_t*, std::size_t, C*,

@@ -4,6 +4,7 @@
 // which must equal the digest that the native x86-64 build gives.
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
+#include <rgbcolor/Transfer.h>
 #include <rgbcolor/charconv.h>
 
 #include "color_testing.h"
@@ -226,6 +227,17 @@ const Operation operations[] = {
      },
      0x40D220349257318Au},
     {"luminance", [](Digest& d, const Input& in) { d.add(rgbcolor::luminance(in.a)); }, 0x6CB786CADA91ACDDu},
+    {"toSRGB8 BGRA",
+     [](Digest& d, const Input& in) {
+         std::uint8_t code[4];
+         rgbcolor::toSRGB8(&in.a, 1, code, rgbcolor::PixelLayout::bgra, 0x5A);
+         d.add(static_cast<std::uint32_t>(code[0] | code[1] << 8 | code[2] << 16 | code[3] << 24));
+     },
+     0x190D212AB0D8A235u},
+    {"encodeBT1886", [](Digest& d, const Input& in) { d.add(rgbcolor::encodeBT1886(in.a)); },
+     0xFD074495423A6CADu},
+    {"decodeBT1886", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeBT1886(in.a)); },
+     0xF4EF8A65F98C0134u},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Proofs over every float: each sRGB function is run on all 2^32 bit patterns
-// and compared with the MPFR reference. The work is spread over every core.
+// Proofs over every float: each sRGB and transfer function is run on all 2^32
+// bit patterns and compared with the MPFR reference. The work is spread over every core.
 //
 // Run with --print-tables, the program prints the library's sRGB tables, made
 // from the same reference, instead of testing; with --print-powers-of-ten,
 // the powers of ten that from_chars estimates with, made with GMP's integers.
 #include <rgbcolor/SRGB.h>
+#include <rgbcolor/Transfer.h>
 
 #include "color_testing.h"
 #include "srgb_reference.h"
@@ -276,6 +277,20 @@ TEST(SRGBExhaustive, DecodeIsCorrectlyRounded)
         "decodeSRGB", [](float x) { return rgbcolor::decodeSRGB(x); }, reference::decode);
 }
 
+TEST(TransferExhaustive, EncodeBT1886IsCorrectlyRounded)
+{
+    proveCurve(
+        "encodeBT1886", [](float x) { return rgbcolor::encodeBT1886(x); },
+        [](float x) { return reference::power(x, 5, 12); });
+}
+
+TEST(TransferExhaustive, DecodeBT1886IsCorrectlyRounded)
+{
+    proveCurve(
+        "decodeBT1886", [](float x) { return rgbcolor::decodeBT1886(x); },
+        [](float x) { return reference::power(x, 12, 5); });
+}
+
 TEST(SRGBExhaustive, LuminanceOfAGreyIsTheGrey)
 {
     Findings findings;
@@ -392,7 +407,8 @@ TEST(PowersOfTen, AreTheExactOnesTruncated)
 // that a number in the float range with up to 19 significant digits needs.
 void printPowersOfTen()
 {
-    std::printf("// SPDX-License-Identifier: MIT\n// Made by rgbcolor_srgb_exhaustive_test --print-powers-of-ten.\n\n");
+    std::printf("// SPDX-License-Identifier: MIT\n// Made by rgbcolor_srgb_exhaustive_test "
+                "--print-powers-of-ten.\n\n");
     std::printf("// 10^e for e from firstPowerOfTen to lastPowerOfTen: the 128 bits\n"
                 "// P = floor(10^e 2^-q), 2^127 <= P < 2^128, as high word, low word and q.\n");
     const int first = -64;
@@ -401,7 +417,8 @@ void printPowersOfTen()
     std::printf("const PowerOfTen powersOfTen[%d] = {\n", last - first + 1);
     for (int e = first; e <= last; ++e) {
         const PowerOfTen p = exactPowerOfTen(e);
-        std::printf("    {0x%016" PRIX64 "u, 0x%016" PRIX64 "u, %d}, // 10^%d\n", p.high, p.low, p.exponent, e);
+        std::printf("    {0x%016" PRIX64 "u, 0x%016" PRIX64 "u, %d}, // 10^%d\n", p.high, p.low, p.exponent,
+                    e);
     }
     std::printf("};\n");
 }

@@ -190,6 +190,23 @@ inline float decode(float v)
     });
 }
 
+/// x^(num/den) for a positive finite float x, rounded to the nearest float,
+/// subnormals included: x^num is exact at MPFR's precision, and its den-th
+/// root is rounded once to it. The double evaluation with pow is within
+/// 2^-46 of the real power wherever the result is neither 0 nor infinite:
+/// the exponent's rounding moves it by |ln x| 2^-53 times the exponent, and
+/// pow adds its last bit.
+inline float power(float x, unsigned long num, unsigned long den)
+{
+    const double y = std::pow(static_cast<double>(x), static_cast<double>(num) / static_cast<double>(den));
+    return nearest(y, 0x1p-45, [x, num, den](mpfr_ptr r) {
+        Real xr;
+        mpfr_set_flt(xr.get(), x, MPFR_RNDN);
+        mpfr_pow_ui(r, xr.get(), num, MPFR_RNDN); // exact: at most 12 times 24 bits
+        mpfr_rootn_ui(r, r, den, MPFR_RNDN);
+    });
+}
+
 /// d(code / 255) rounded to the nearest float.
 inline float decode8(unsigned code)
 {
