@@ -3,6 +3,7 @@
 
 #include "detail/Exact.h"
 #include "detail/Precision.h"
+#include "detail/SRGBCurve.h"
 
 #include <cmath>
 
@@ -45,11 +46,8 @@ int compareDecoded(float v, double m) noexcept
     return compare(left, right);
 }
 
-// The largest floats at or below 0.0031308 and 0.04045, where the curves
-// leave their linear segments: 0x3B4D2E1B and 0x3D25AEE6. Literals, so that
-// they hold during another file's static initialisation too.
-constexpr float encodeLinearEnd = 0x1.9A5C36p-9f;
-constexpr float decodeLinearEnd = 0x1.4B5DCCp-5f;
+using rgbcolor::detail::srgbDecodeLinearEnd;
+using rgbcolor::detail::srgbEncodeLinearEnd;
 
 // The double estimates of the power segments below stay within 2^-46.6 of
 // the curve, with a pow whose error is within one unit in the last place, as
@@ -62,7 +60,7 @@ constexpr float decodeLinearEnd = 0x1.4B5DCCp-5f;
 // itself away from one.
 float encodeMagnitude(float x) noexcept
 {
-    if (x <= encodeLinearEnd)
+    if (x <= srgbEncodeLinearEnd)
         return rgbcolor::detail::single(static_cast<float>(static_cast<double>(x) * 323.0 / 25.0));
     const double t = std::pow(static_cast<double>(x), 5.0 / 12.0);
     return nearest((1055.0 * t - 55.0) / 1000.0, [x](double m) { return compareEncoded(x, m); });
@@ -71,7 +69,7 @@ float encodeMagnitude(float x) noexcept
 // d(v) for v >= 0, not NaN; on the linear segment 25 v / 323, as above.
 float decodeMagnitude(float v) noexcept
 {
-    if (v <= decodeLinearEnd)
+    if (v <= srgbDecodeLinearEnd)
         return rgbcolor::detail::single(static_cast<float>(static_cast<double>(v) * 25.0 / 323.0));
     const double base = (1000.0 * static_cast<double>(v) + 55.0) / 1055.0;
     return nearest(std::pow(base, 2.4), [v](double m) { return compareDecoded(v, m); });

@@ -4,6 +4,9 @@
 
 #include "RGBColor.h"
 
+#include <cstddef>
+#include <cstdint>
+
 /// Transfer curves of video and HDR beside sRGB's. Each result is the float
 /// nearest to the real value of the curve, ties to even, for every float
 /// input, and the same on every processor. A negative input gives the
@@ -25,6 +28,44 @@ float decodeBT1886(float encoded) noexcept;
 RGBColor encodeBT1886(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeBT1886(const RGBColor& encoded) noexcept;
+
+// Integer codes of a curve, 8 to 16 bits, in full range or in BT.2100's
+// narrow ("video") range. With n bits, a code is S e + O for the curve's
+// value e: S = 2^n - 1 and O = 0 in full range, S = 219 2^(n - 8) and
+// O = 16 2^(n - 8) in narrow range, whose black is O and white S + O.
+
+/// The curves that codes follow.
+enum class Transfer { sRGB, BT1886 };
+/// Full range, or the narrow range of video.
+enum class Range { full, narrow };
+/// A code format: the curve, the number of bits, 8 to 16, and the range.
+struct CodeFormat {
+    /// The curve.
+    Transfer transfer;
+    /// The number of bits of a code, 8 to 16.
+    int bits;
+    /// The range.
+    Range range;
+};
+
+/// The code of a linear intensity: S e + O rounded to the nearest integer
+/// in real arithmetic, an exact half up, where e is the curve at `linear`
+/// for `linear` in [0, 1], 0 at and below 0 and for NaN, and 1 at and above
+/// 1 (+inf included). So {Transfer::sRGB, 8, Range::full} gives toSRGB8's
+/// codes. A bits value outside 8 to 16 gives 0.
+std::uint16_t toCode(float linear, CodeFormat format) noexcept;
+/// The float nearest to the curve's inverse at (`code` - O) / S: every code
+/// of the nominal range, O to S + O, gives a value in [0, 1], and
+/// toCode(fromCode(k)) == k for each; codes below O give the negated
+/// inverse of their distance from O, and codes above S + O values above 1.
+/// A bits value outside 8 to 16 gives NaN.
+float fromCode(std::uint16_t code, CodeFormat format) noexcept;
+/// Writes 3 `count` codes, red, green and blue of each colour in turn, each
+/// the toCode of its component.
+void toCodes(const RGBColor* colors, std::size_t count, std::uint16_t* codes, CodeFormat format) noexcept;
+/// Reads 3 `count` codes into `count` colours, each component the fromCode
+/// of its code.
+void fromCodes(const std::uint16_t* codes, std::size_t count, RGBColor* colors, CodeFormat format) noexcept;
 
 } // namespace rgbcolor
 

@@ -65,6 +65,12 @@ namespace rc = rgbcolor;
 [[maybe_unused]] constexpr float (*decodeVideo)(float) noexcept = &rc::decodeBT1886;
 [[maybe_unused]] constexpr C (*encodeVideoColor)(const C&) noexcept = &rc::encodeBT1886;
 [[maybe_unused]] constexpr C (*decodeVideoColor)(const C&) noexcept = &rc::decodeBT1886;
+[[maybe_unused]] constexpr std::uint16_t (*toCodeOf)(float, rc::CodeFormat) noexcept = &rc::toCode;
+[[maybe_unused]] constexpr float (*fromCodeOf)(std::uint16_t, rc::CodeFormat) noexcept = &rc::fromCode;
+[[maybe_unused]] constexpr void (*toCodeRow)(const C*, std::size_t, std::uint16_t*,
+                                             rc::CodeFormat) noexcept = &rc::toCodes;
+[[maybe_unused]] constexpr void (*fromCodeRow)(const std::uint16_t*, std::size_t, C*,
+                                               rc::CodeFormat) noexcept = &rc::fromCodes;
 [[maybe_unused]] constexpr void (*toPixels)(const C*, std::size_t, std::uint8_t*, rc::PixelLayout,
                                             std::uint8_t) noexcept = &rc::toSRGB8;
 [[maybe_unused]] constexpr void (*fromPixels)(const std::uint8_t*, std::size_t, C*,

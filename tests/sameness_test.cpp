@@ -238,6 +238,20 @@ const Operation operations[] = {
      0xFD074495423A6CADu},
     {"decodeBT1886", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeBT1886(in.a)); },
      0xF4EF8A65F98C0134u},
+    {"toCode",
+     [](Digest& d, const Input& in) {
+         d.add(static_cast<std::uint32_t>(
+             rgbcolor::toCode(in.a.r, {rgbcolor::Transfer::sRGB, 16, rgbcolor::Range::full}) |
+             rgbcolor::toCode(in.a.g, {rgbcolor::Transfer::BT1886, 12, rgbcolor::Range::narrow}) << 16));
+     },
+     0xDE24498D38C021DEu},
+    {"fromCode",
+     [](Digest& d, const Input& in) {
+         const auto code = static_cast<std::uint16_t>(bits(in.a.r));
+         d.add(rgbcolor::fromCode(code, {rgbcolor::Transfer::sRGB, 16, rgbcolor::Range::narrow}));
+         d.add(rgbcolor::fromCode(code, {rgbcolor::Transfer::BT1886, 16, rgbcolor::Range::full}));
+     },
+     0x65B35AAD7F1A66C1u},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

@@ -291,6 +291,125 @@ TEST(TransferExhaustive, DecodeBT1886IsCorrectlyRounded)
         [](float x) { return reference::power(x, 12, 5); });
 }
 
+// The code formats the proofs cover: every curve at 10, 12 and 16 bits in
+// both ranges, and sRGB at 8 bits.
+struct Format {
+    rgbcolor::CodeFormat format;
+    reference::Curve curve;
+    const char* name;
+};
+
+const std::vector<Format>& codeFormats()
+{
+    using rgbcolor::Range;
+    using rgbcolor::Transfer;
+    static const std::vector<Format> formats = [] {
+        std::vector<Format> f = {
+            {{Transfer::sRGB, 8, Range::full}, reference::Curve::sRGB, "sRGB 8 full"},
+            {{Transfer::sRGB, 8, Range::narrow}, reference::Curve::sRGB, "sRGB 8 narrow"},
+        };
+        const char* names[2][3][2] = {{{"sRGB 10 full", "sRGB 10 narrow"},
+                                       {"sRGB 12 full", "sRGB 12 narrow"},
+                                       {"sRGB 16 full", "sRGB 16 narrow"}},
+                                      {{"BT.1886 10 full", "BT.1886 10 narrow"},
+                                       {"BT.1886 12 full", "BT.1886 12 narrow"},
+                                       {"BT.1886 16 full", "BT.1886 16 narrow"}}};
+        const int bits[3] = {10, 12, 16};
+        for (int c = 0; c < 2; ++c) {
+            for (int b = 0; b < 3; ++b) {
+                for (int r = 0; r < 2; ++r) {
+                    f.push_back({{c == 0 ? Transfer::sRGB : Transfer::BT1886, bits[b],
+                                  r == 0 ? Range::full : Range::narrow},
+                                 c == 0 ? reference::Curve::sRGB : reference::Curve::BT1886,
+                                 names[c][b][r]});
+                }
+            }
+        }
+        return f;
+    }();
+    return formats;
+}
+
+// S and O of a format: a code is S e + O.
+void scaleOf(const rgbcolor::CodeFormat& f, unsigned long& s, unsigned long& o)
+{
+    const int wide = f.bits - 8;
+    s = f.range == rgbcolor::Range::full ? (1ul << f.bits) - 1 : 219ul << wide;
+    o = f.range == rgbcolor::Range::full ? 0 : 16ul << wide;
+}
+
+// Every float against the steps of its format, which the reference places
+// exactly, spread over every core: a float in (0, 1) has O plus the number of
+// steps at or below it; every other float O (NaN, zeros and negatives) or
+// S + O (1 and above).
+TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
+{
+    for (const Format& f : codeFormats()) {
+        unsigned long s = 0;
+        unsigned long o = 0;
+        scaleOf(f.format, s, o);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::uint32_t> codeSteps(s);
+        std::atomic<unsigned long> next{0};
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t) {
+            pool.emplace_back([&] {
+                for (unsigned long m = next++; m < s; m = next++)
+                    codeSteps[m] = bits(reference::codeStep(f.curve, m, s));
+            });
+        }
+        for (std::thread& t : pool)
+            t.join();
+        for (std::size_t k = 1; k < codeSteps.size(); ++k)
+            ASSERT_LE(codeSteps[k - 1], codeSteps[k])
+                << f.name << ": the reference's steps must not fall, at " << k;
+        const auto expected = [&](std::uint32_t u) -> std::uint32_t {
+            const float x = fromBits(u);
+            if (!(x > 0.0f))
+                return static_cast<std::uint32_t>(o);
+            if (x >= 1.0f)
+                return static_cast<std::uint32_t>(s + o);
+            return static_cast<std::uint32_t>(o) +
+                   static_cast<std::uint32_t>(std::upper_bound(codeSteps.begin(), codeSteps.end(), u) -
+                                              codeSteps.begin());
+        };
+        Findings findings;
+        forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
+            const std::uint32_t actual = rgbcolor::toCode(fromBits(u), f.format);
+            if (actual != expected(u))
+                findings.add({u, actual, expected(u)});
+        });
+        std::cout << "toCode, " << f.name << ": 2^32 inputs, " << findings.mismatches() << " wrong, in "
+                  << secondsSince(start) << " s\n";
+        EXPECT_EQ(findings.mismatches(), 0u) << f.name << ": " << findings.report();
+    }
+}
+
+// Every code of every format, the nominal range's and those outside it,
+// against MPFR, and back.
+TEST(TransferExhaustive, CodesDecodeToTheNearestFloat)
+{
+    for (const Format& f : codeFormats()) {
+        unsigned long s = 0;
+        unsigned long o = 0;
+        scaleOf(f.format, s, o);
+        std::size_t wrong = 0;
+        for (unsigned long k = 0; k < (1ul << f.format.bits); ++k) {
+            const float actual = rgbcolor::fromCode(static_cast<std::uint16_t>(k), f.format);
+            float expected = 0.0f;
+            if (k > o)
+                expected = reference::decodedCode(f.curve, k - o, s);
+            else if (k < o)
+                expected = -reference::decodedCode(f.curve, o - k, s);
+            if (bits(actual) != bits(expected) && ++wrong <= 5)
+                ADD_FAILURE() << f.name << ": code " << k << " gave " << actual << ", expected " << expected;
+            if (k >= o && k <= s + o && rgbcolor::toCode(actual, f.format) != k && ++wrong <= 5)
+                ADD_FAILURE() << f.name << ": code " << k << " does not come back";
+        }
+        EXPECT_EQ(wrong, 0u) << f.name;
+    }
+}
+
 TEST(SRGBExhaustive, LuminanceOfAGreyIsTheGrey)
 {
     Findings findings;

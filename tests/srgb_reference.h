@@ -10,6 +10,7 @@
 // The curves, with the standard's decimal constants:
 //   encode e(x) = 12.92 x for x <= 0.0031308, else 1.055 x^(1/2.4) - 0.055
 //   decode d(v) = v / 12.92 for v <= 0.04045, else ((v + 0.055) / 1.055)^2.4
+#include <gmp.h>
 #include <mpfr.h>
 
 #include <cmath>
@@ -205,6 +206,132 @@ inline float power(float x, unsigned long num, unsigned long den)
         mpfr_pow_ui(r, xr.get(), num, MPFR_RNDN); // exact: at most 12 times 24 bits
         mpfr_rootn_ui(r, r, den, MPFR_RNDN);
     });
+}
+
+/// A curve of codes: sRGB or BT.1886.
+enum class Curve { sRGB, BT1886 };
+
+/// An exact integer that frees itself.
+class Integer
+{
+public:
+    explicit Integer(unsigned long v = 0)
+    {
+        mpz_init_set_ui(value, v);
+    }
+    Integer(const Integer&) = delete;
+    Integer& operator=(const Integer&) = delete;
+    ~Integer()
+    {
+        mpz_clear(value);
+    }
+    mpz_ptr get()
+    {
+        return value;
+    }
+
+private:
+    mpz_t value;
+};
+
+/// Whether the curve at a positive float x reaches (2m + 1) / (2S) exactly:
+/// both sides of the curve's definition cleared of their fractions, with x
+/// = M 2^E as integers and a power of two, in GMP's integers. sRGB's linear
+/// segment is x <= 31308 / 10^7, compared exactly too.
+inline bool reachesHalfCode(Curve curve, float x, unsigned long m, unsigned long s)
+{
+    int e = 0;
+    const double fraction = std::frexp(static_cast<double>(x), &e);
+    const auto mantissa = static_cast<unsigned long>(std::ldexp(fraction, 24));
+    e -= 24; // x = mantissa 2^e
+    Integer left(mantissa);
+    Integer right(1);
+    const auto shifted = [&](mpz_ptr a, mpz_ptr b, long power) {
+        if (power >= 0)
+            mpz_mul_2exp(a, a, static_cast<mp_bitcnt_t>(power));
+        else
+            mpz_mul_2exp(b, b, static_cast<mp_bitcnt_t>(-power));
+    };
+    Integer h(2 * m + 1);
+    Integer twoS(2 * s);
+    if (curve == Curve::sRGB) {
+        // x <= 31308 / 10^7: mantissa 2^e 10^7 <= 31308.
+        Integer a(mantissa);
+        mpz_mul_ui(a.get(), a.get(), 10000000ul);
+        Integer b(31308);
+        shifted(a.get(), b.get(), e);
+        if (mpz_cmp(a.get(), b.get()) <= 0) {
+            // 1292 x 2S >= 100 h.
+            mpz_mul_ui(left.get(), left.get(), 1292ul * 2 * s);
+            mpz_mul_ui(right.get(), h.get(), 100);
+            shifted(left.get(), right.get(), e);
+            return mpz_cmp(left.get(), right.get()) >= 0;
+        }
+        // 1055^12 x^5 (2S)^12 >= (1000 h + 110 S)^12.
+        mpz_pow_ui(left.get(), left.get(), 5);
+        Integer k(1055);
+        mpz_pow_ui(k.get(), k.get(), 12);
+        mpz_mul(left.get(), left.get(), k.get());
+        mpz_pow_ui(twoS.get(), twoS.get(), 12);
+        mpz_mul(left.get(), left.get(), twoS.get());
+        mpz_mul_ui(right.get(), h.get(), 1000);
+        mpz_add_ui(right.get(), right.get(), 110 * s);
+        mpz_pow_ui(right.get(), right.get(), 12);
+        shifted(left.get(), right.get(), 5L * e);
+        return mpz_cmp(left.get(), right.get()) >= 0;
+    }
+    // x^5 (2S)^12 >= h^12.
+    mpz_pow_ui(left.get(), left.get(), 5);
+    mpz_pow_ui(twoS.get(), twoS.get(), 12);
+    mpz_mul(left.get(), left.get(), twoS.get());
+    mpz_pow_ui(right.get(), h.get(), 12);
+    shifted(left.get(), right.get(), 5L * e);
+    return mpz_cmp(left.get(), right.get()) >= 0;
+}
+
+/// The smallest float x in (0, 1) where the curve reaches (2m + 1) / (2S),
+/// so that the code S e + O steps from m + O to m + 1 + O there: from the
+/// inverse in double, then float by float as the exact comparison says.
+inline float codeStep(Curve curve, unsigned long m, unsigned long s)
+{
+    const double c = (2.0 * static_cast<double>(m) + 1.0) / (2.0 * static_cast<double>(s));
+    double x = 0.0;
+    if (curve == Curve::BT1886)
+        x = std::pow(c, 2.4);
+    else
+        x = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    auto t = static_cast<float>(x);
+    while (!reachesHalfCode(curve, t, m, s))
+        t = std::nextafter(t, 2.0f);
+    while (reachesHalfCode(curve, std::nextafter(t, 0.0f), m, s))
+        t = std::nextafter(t, 0.0f);
+    return t;
+}
+
+/// The float nearest to the curve's inverse at a / S, a > 0: for sRGB's
+/// linear segment (a / S <= 0.04045) 100 a / 1292 S rounded once; else the
+/// power, from a^12 or (1000 a + 55 S)^12, exact, over S^12 or (1055 S)^12,
+/// then the fifth root, settled within 2^-300.
+inline float decodedCode(Curve curve, unsigned long a, unsigned long s)
+{
+    if (curve == Curve::sRGB && a * 100000ul <= 4045ul * s) {
+        Real n;
+        mpfr_set_ui(n.get(), a * 100, MPFR_RNDN);
+        return nearestQuotient(n.get(), 1292ul * s);
+    }
+    const unsigned long top = curve == Curve::sRGB ? 1000 * a + 55 * s : a;
+    const unsigned long bottom = curve == Curve::sRGB ? 1055 * s : s;
+    Real y(1000);
+    Real d(1000);
+    mpfr_ui_pow_ui(y.get(), top, 12, MPFR_RNDN);    // exact
+    mpfr_ui_pow_ui(d.get(), bottom, 12, MPFR_RNDN); // exact
+    Real q;
+    mpfr_div(q.get(), y.get(), d.get(), MPFR_RNDN);
+    mpfr_rootn_ui(q.get(), q.get(), 5, MPFR_RNDN);
+    float out = 0.0f;
+    if (!settled(q.get(), out))
+        return std::numeric_limits<float>::quiet_NaN();
+    return out;
 }
 
 /// d(code / 255) rounded to the nearest float.

@@ -100,4 +100,83 @@ TEST(BT1886, ColoursGoComponentByComponent)
     EXPECT_TRUE(sameFloat(d.b, 0x3F800000u));
 }
 
+using rgbcolor::CodeFormat;
+using rgbcolor::Range;
+using rgbcolor::Transfer;
+
+// Codes at the values a reader would check by hand; the proofs over every
+// float and every code are in srgb_exhaustive_test.cpp.
+TEST(Codes, ToCodeAtSpecialValues)
+{
+    struct CodeCase {
+        const char* name;
+        CodeFormat format;
+        std::uint32_t input;
+        unsigned expected;
+    };
+    const CodeFormat srgb8 = {Transfer::sRGB, 8, Range::full};
+    const CodeFormat srgb10narrow = {Transfer::sRGB, 10, Range::narrow};
+    const CodeFormat video12 = {Transfer::BT1886, 12, Range::narrow};
+    const std::vector<CodeCase> cases = {
+        {"0.5 in 8-bit sRGB, as toSRGB8", srgb8, 0x3F000000u, 188},
+        {"NaN gives 0", srgb8, 0x7FC00000u, 0},
+        {"a negative gives 0", srgb8, 0xBF800000u, 0},
+        {"above 1 gives 255", srgb8, 0x40000000u, 255},
+        {"narrow black", srgb10narrow, 0x00000000u, 64},
+        {"narrow white", srgb10narrow, 0x3F800000u, 940},
+        {"narrow NaN is black", srgb10narrow, 0x7FC00000u, 64},
+        {"narrow -inf is black", srgb10narrow, 0xFF800000u, 64},
+        {"narrow +inf is white", srgb10narrow, 0x7F800000u, 940},
+        // 2^-12 encodes to 1/32 exactly: 3504 / 32 + 256 = 365.5, which
+        // rounds up; the float below it gives 365.49999...
+        {"an exact half rounds up", video12, 0x39800000u, 366},
+        {"the float below the half", video12, 0x397FFFFFu, 365},
+        {"16-bit white", {Transfer::BT1886, 16, Range::full}, 0x3F800000u, 65535},
+        {"7 bits are out of range", {Transfer::sRGB, 7, Range::full}, 0x3F000000u, 0},
+        {"17 bits are out of range", {Transfer::sRGB, 17, Range::full}, 0x3F000000u, 0},
+    };
+    for (const CodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rgbcolor::toCode(fromBits(c.input), c.format), c.expected);
+    }
+}
+
+TEST(Codes, FromCodeAtSpecialValues)
+{
+    const CodeFormat video10 = {Transfer::BT1886, 10, Range::narrow};
+    const std::vector<Case> cases = {
+        {"black", 64, 0x00000000u},
+        {"white", 940, 0x3F800000u},
+        // (64 / 876)^2.4 and (959 / 876)^2.4, by 80-digit decimal powers.
+        {"code 0, below black: negative", 0, 0xBAF5A89Bu},
+        {"code 1023, above white", 1023, 0x3F9F0FB7u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameFloat(rgbcolor::fromCode(static_cast<std::uint16_t>(c.input), video10), c.expected));
+    }
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(128, {Transfer::sRGB, 8, Range::full}), 0x3E5D0A89u));
+    EXPECT_TRUE(std::isnan(rgbcolor::fromCode(0, {Transfer::sRGB, 17, Range::full})));
+}
+
+TEST(Codes, RowsGiveTheOneValueCodes)
+{
+    const CodeFormat format = {Transfer::sRGB, 10, Range::narrow};
+    const std::vector<RGBColor> colors = {RGBColor(0.0f, 0.5f, 1.0f), RGBColor(-1.0f, 2.0f, 0.2158605f)};
+    std::vector<std::uint16_t> codes(3 * colors.size() + 1, 0xABCD);
+    rgbcolor::toCodes(colors.data(), colors.size(), codes.data(), format);
+    std::vector<RGBColor> back(colors.size() + 1, RGBColor(7.0f));
+    rgbcolor::fromCodes(codes.data(), colors.size(), back.data(), format);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const float components[3] = {colors[i].r, colors[i].g, colors[i].b};
+        const float decoded[3] = {back[i].r, back[i].g, back[i].b};
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(codes[3 * i + j], rgbcolor::toCode(components[j], format)) << i << ", " << j;
+            EXPECT_EQ(bits(decoded[j]), bits(rgbcolor::fromCode(codes[3 * i + j], format))) << i << ", " << j;
+        }
+    }
+    EXPECT_EQ(codes.back(), 0xABCD) << "wrote past 3 count codes";
+    EXPECT_EQ(back.back(), RGBColor(7.0f)) << "wrote past count colours";
+}
+
 } // namespace
