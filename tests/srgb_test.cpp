@@ -5,7 +5,7 @@
 // srgb_exhaustive_test.cpp.
 #include <rgbcolor/SRGB.h>
 
-#include "color_testing.h"
+#include "curve_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,6 @@ namespace {
 
 const float inf = std::numeric_limits<float>::infinity();
 const float nan = std::numeric_limits<float>::quiet_NaN();
-
-// A float function's input and its expected result, as bit patterns.
-struct Case {
-    const char* name;
-    std::uint32_t input;
-    std::uint32_t expected;
-};
-
-// Bit for bit, but any NaN for a NaN.
-testing::AssertionResult sameFloat(float actual, std::uint32_t expected)
-{
-    const float e = fromBits(expected);
-    if (bits(actual) == expected || (std::isnan(actual) && std::isnan(e)))
-        return testing::AssertionSuccess();
-    std::ostringstream message;
-    message << std::setprecision(9) << "gave " << actual << " (0x" << std::hex << bits(actual)
-            << "), expected " << e << " (0x" << expected << ")";
-    return testing::AssertionFailure() << message.str();
-}
 
 // Computed by this file's own static initialisation, which runs before the
 // library's would, as the library is linked after it: every constant the

@@ -4,36 +4,15 @@
 // every float are in srgb_exhaustive_test.cpp.
 #include <rgbcolor/Transfer.h>
 
-#include "color_testing.h"
+#include "curve_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <iomanip>
-#include <sstream>
 #include <vector>
 
 namespace {
-
-// A float function's input and its expected result, as bit patterns.
-struct Case {
-    const char* name;
-    std::uint32_t input;
-    std::uint32_t expected;
-};
-
-// Bit for bit, but any NaN for a NaN.
-testing::AssertionResult sameFloat(float actual, std::uint32_t expected)
-{
-    const float e = fromBits(expected);
-    if (bits(actual) == expected || (std::isnan(actual) && std::isnan(e)))
-        return testing::AssertionSuccess();
-    std::ostringstream message;
-    message << std::setprecision(9) << "gave " << actual << " (0x" << std::hex << bits(actual)
-            << "), expected " << e << " (0x" << expected << ")";
-    return testing::AssertionFailure() << message.str();
-}
 
 // The values every odd curve shares: signed zeros and infinities are their
 // own images, NaN gives NaN.
