@@ -47,7 +47,7 @@ struct formatter<RGBColor> {
             align = *it++;
         // The components' sign and '#', then the width of the whole, then
         // the components' precision and type up to the closing brace.
-        specSize = 0;
+        optionsSize = 0;
         put('{');
         put(':');
         for (; it != end && (*it == '+' || *it == '-' || *it == ' ' || *it == '#'); ++it)
@@ -61,7 +61,7 @@ struct formatter<RGBColor> {
                 throw fmt::format_error("a colour's width and precision are numbers, not arguments");
             put(*it);
         }
-        fmt::format_parse_context inner(fmt::string_view(spec + 2, specSize - 2));
+        fmt::format_parse_context inner(fmt::string_view(options + 2, optionsSize - 2));
         component.parse(inner);
         put('}');
         return it;
@@ -85,7 +85,7 @@ struct formatter<RGBColor> {
         std::string whole;
         for (int i = 0; i < 3; ++i) {
             whole += i == 0 ? '(' : ',';
-            fmt::format_to(std::back_inserter(whole), fmt::runtime(fmt::string_view(spec, specSize)),
+            fmt::format_to(std::back_inserter(whole), fmt::runtime(fmt::string_view(options, optionsSize)),
                            components[i]);
         }
         whole += ')';
@@ -107,15 +107,15 @@ private:
 
     FMT_CONSTEXPR void put(char ch)
     {
-        if (specSize == sizeof spec)
+        if (optionsSize == sizeof options)
             throw fmt::format_error("a colour's format options are too long");
-        spec[specSize++] = ch;
+        options[optionsSize++] = ch;
     }
 
     fmt::formatter<float> component;
     // The components' options as a format string, "{:" ... "}".
-    char spec[32] = {};
-    std::size_t specSize = 0;
+    char options[32] = {};
+    std::size_t optionsSize = 0;
     char fill[4] = {' '};
     std::size_t fillSize = 1;
     char align = '<';

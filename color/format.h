@@ -52,7 +52,7 @@ struct formatter<RGBColor, char> {
             align = *it++;
         // The components' sign and '#', then the width of the whole, then
         // the components' precision and type up to the closing brace.
-        specSize = 0;
+        optionsSize = 0;
         put('{');
         put(':');
         for (; it != end && (*it == '+' || *it == '-' || *it == ' ' || *it == '#'); ++it)
@@ -66,7 +66,7 @@ struct formatter<RGBColor, char> {
                 throw std::format_error("a colour's width and precision are numbers, not arguments");
             put(*it);
         }
-        std::format_parse_context inner(std::string_view(spec.data() + 2, specSize - 2));
+        std::format_parse_context inner(std::string_view(options.data() + 2, optionsSize - 2));
         component.parse(inner);
         put('}');
         return it;
@@ -90,7 +90,7 @@ struct formatter<RGBColor, char> {
         std::string whole;
         for (int i = 0; i < 3; ++i) {
             whole += i == 0 ? '(' : ',';
-            std::vformat_to(std::back_inserter(whole), std::string_view(spec.data(), specSize),
+            std::vformat_to(std::back_inserter(whole), std::string_view(options.data(), optionsSize),
                             std::make_format_args(components[i]));
         }
         whole += ')';
@@ -112,15 +112,15 @@ private:
 
     constexpr void put(char ch)
     {
-        if (specSize == spec.size())
+        if (optionsSize == options.size())
             throw std::format_error("a colour's format options are too long");
-        spec[specSize++] = ch;
+        options[optionsSize++] = ch;
     }
 
     std::formatter<float, char> component;
     // The components' options as a format string, "{:" ... "}".
-    std::array<char, 32> spec{};
-    std::size_t specSize = 0;
+    std::array<char, 32> options{};
+    std::size_t optionsSize = 0;
     std::array<char, 4> fill{' '};
     std::size_t fillSize = 1;
     char align = '<';
