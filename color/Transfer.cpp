@@ -120,10 +120,10 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
             return compare(Exact(ad).power(12), Exact(sd).power(12) * Exact(m).power(5));
         });
     }
-    // a / S <= 0.04045: 100 a / 1292 S, a quotient of integers below 2^27 and
-    // 2^30, rounded once in double. It lies at a float's midpoint, where the
-    // double is exact, or at least 2^-52 of itself from one, beyond the
-    // double's rounding: the float nearest to the double is the nearest.
+    // a / S <= 0.04045: 100 a / 1292 S, a quotient of integers below 2^23 and
+    // 2^27, rounded once in double. It lies at a float's midpoint (25 bits),
+    // where the double is exact, or at least 2^-52 of itself from one, beyond
+    // the double's rounding: the float nearest to the double is the nearest.
     if (100000.0 * ad <= 4045.0 * sd)
         return rgbcolor::detail::single(static_cast<float>(100.0 * ad / (1292.0 * sd)));
     // ((1000 a + 55 S) / 1055 S)^2.4, the base rounded once: as for sRGB's
