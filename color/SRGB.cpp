@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "SRGB.h"
 
+#include "detail/Curves.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
-#include "detail/SRGBCurve.h"
 
 #include <cmath>
 
@@ -73,15 +73,6 @@ float decodeMagnitude(float v) noexcept
         return rgbcolor::detail::single(static_cast<float>(static_cast<double>(v) * 25.0 / 323.0));
     const double base = (1000.0 * static_cast<double>(v) + 55.0) / 1055.0;
     return nearest(std::pow(base, 2.4), [v](double m) { return compareDecoded(v, m); });
-}
-
-// The curve is odd: a negative input gives the negated result.
-template <float (*magnitude)(float)>
-float oddExtension(float x) noexcept
-{
-    if (std::isnan(x))
-        return x;
-    return std::signbit(x) ? -magnitude(-x) : magnitude(x);
 }
 
 // Each bucket of steps holds the floats whose top 16 bits are its index plus
@@ -157,12 +148,12 @@ void codes16(const unsigned char* floats, std::uint8_t* bytes) noexcept
 
 float rgbcolor::encodeSRGB(float linear) noexcept
 {
-    return oddExtension<encodeMagnitude>(linear);
+    return detail::oddExtension<encodeMagnitude>(linear);
 }
 
 float rgbcolor::decodeSRGB(float encoded) noexcept
 {
-    return oddExtension<decodeMagnitude>(encoded);
+    return detail::oddExtension<decodeMagnitude>(encoded);
 }
 
 RGBColor rgbcolor::encodeSRGB(const RGBColor& linear) noexcept

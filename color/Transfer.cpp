@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Transfer.h"
 
+#include "detail/Curves.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
-#include "detail/SRGBCurve.h"
 
 #include <cmath>
 #include <cstdint>
@@ -46,15 +46,6 @@ float decodeMagnitude(float v) noexcept
 {
     const double y = std::pow(static_cast<double>(v), 2.4);
     return nearest(y, [v](double m) { return compareDecoded(v, m); });
-}
-
-// The curves are odd; zeros and infinities are their own images.
-template <float (*magnitude)(float)>
-float oddExtension(float x) noexcept
-{
-    if (std::isnan(x) || x == 0.0f || std::isinf(x))
-        return x;
-    return std::signbit(x) ? -magnitude(-x) : magnitude(x);
 }
 
 using rgbcolor::CodeFormat;
@@ -140,12 +131,12 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
 
 float rgbcolor::encodeBT1886(float linear) noexcept
 {
-    return oddExtension<encodeMagnitude>(linear);
+    return detail::oddExtension<encodeMagnitude>(linear);
 }
 
 float rgbcolor::decodeBT1886(float encoded) noexcept
 {
-    return oddExtension<decodeMagnitude>(encoded);
+    return detail::oddExtension<decodeMagnitude>(encoded);
 }
 
 RGBColor rgbcolor::encodeBT1886(const RGBColor& linear) noexcept
