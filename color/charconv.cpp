@@ -5,7 +5,6 @@
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
