@@ -2,6 +2,7 @@
 #include "Transfer.h"
 
 #include "detail/Curves.h"
+#include "detail/DoubleDouble.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 
@@ -48,6 +49,216 @@ float decodeMagnitude(float v) noexcept
     return nearest(y, [v](double m) { return compareDecoded(v, m); });
 }
 
+using rgbcolor::detail::DoubleDouble;
+using rgbcolor::detail::nearestWithin;
+using rgbcolor::detail::wide;
+
+// The float nearest to the real value that `v` stands for. `v` is a
+// double-double within 2^-60 of it, and no float's curve comes that close
+// to a midpoint between floats (the exhaustive proofs measure how close
+// each one comes), so both round alike.
+float nearestTo(DoubleDouble v) noexcept
+{
+    if (!(v.hi > 0.0))
+        return 0.0f;
+    return nearestWithin(v.hi, 0x1p-50, [v](double m) { return compare(v, m); });
+}
+
+// `f` at x in double-double, every step rounded to double.
+template <class F>
+DoubleDouble inWide(double x, F f) noexcept
+{
+    return rgbcolor::detail::withDoubleSteps<DoubleDouble>(x, 0.0, [f](double a, double) { return f(a); });
+}
+
+// SMPTE ST 2084 (PQ), on light where 1 is 10,000 cd/m^2. Its constants are
+// dyadic, so exact in double: m1 = 2610/16384, m2 = 2523/32, c1 = 3424/4096,
+// c2 = 2413/128 and c3 = 2392/128.
+constexpr double pqM1 = 2610.0 / 16384.0;
+constexpr double pqM2 = 2523.0 / 32.0;
+constexpr double pqC1 = 3424.0 / 4096.0;
+constexpr double pqC2 = 2413.0 / 128.0;
+constexpr double pqC3 = 2392.0 / 128.0;
+
+// ((c1 + c2 t) / (1 + c3 t))^m2 for t = y^m1, y >= 0 or +inf, in double. pow's
+// result within 2 ulps gives t within 2^-51, the quotient within 2^-50 (t
+// moves it by at most its own error), and its power within 78.84 2^-50 +
+// 2^-51 < 2^-43.6.
+double pqEncodedEstimate(double y) noexcept
+{
+    const double t = std::pow(y, pqM1);
+    return std::pow((pqC1 + pqC2 * t) / (1.0 + pqC3 * t), pqM2);
+}
+
+constexpr double pqEncodedBound = 0x1p-43;
+
+// The same in double-double; +inf gives the limit, (c2 / c3)^m2.
+DoubleDouble pqEncodedWide(double y) noexcept
+{
+    namespace d = rgbcolor::detail;
+    DoubleDouble q = wide(pqC2) / wide(pqC3);
+    if (!std::isinf(y)) {
+        const DoubleDouble t = y == 0.0 ? wide(0.0) : d::exp(wide(pqM1) * d::log(wide(y)));
+        q = (wide(pqC1) + wide(pqC2) * t) / (wide(1.0) + wide(pqC3) * t);
+    }
+    return d::exp(wide(pqM2) * d::log(q));
+}
+
+// The PQ curve at x >= 0 or +inf.
+float encodePQMagnitude(float x) noexcept
+{
+    const auto y = static_cast<double>(x);
+    if (!std::isinf(x)) {
+        const double e = pqEncodedEstimate(y);
+        const auto lo = static_cast<float>(e * (1.0 - pqEncodedBound));
+        if (rgbcolor::detail::bitsOf(lo) ==
+            rgbcolor::detail::bitsOf(static_cast<float>(e * (1.0 + pqEncodedBound))))
+            return lo;
+    }
+    return nearestTo(inWide(y, pqEncodedWide));
+}
+
+// The PQ EOTF at v > 0: ((s - c1) / (c2 - c3 s))^(1/m1) for s = v^(1/m2), 0
+// for s <= c1 and +inf for s >= c2 / c3, the pole. `v` is a float or a code's
+// value a / S rounded once. In double, s is within 2^-50.9 (2 ulps of pow,
+// the exponent's rounding and v's), s - c1 and c2 - c3 s are exact
+// subtractions (Sterbenz: s lies in [c1, c2 / c3]), so the quotient is
+// within (A + B + 1) 2^-50.8 for A = s / (s - c1) and B = c3 s / (c2 - c3 s);
+// its power 1/m1 = 6.28 multiplies that, and the exponent's rounding and
+// pow add |ln y| 2^-52.9 + 2^-51 < 2^-46: within (A + B + 1) 2^-44 in all.
+// Returns false where that bound is too wide to use, or s is too near c1 or
+// the pole to tell which side it lies.
+bool pqDecodedEstimate(double v, double& y, double& bound) noexcept
+{
+    const double s = std::pow(v, 32.0 / 2523.0);
+    const double margin = 0x1p-48;
+    if (s <= pqC1 * (1.0 - margin)) {
+        y = 0.0;
+        bound = 0.0;
+        return true;
+    }
+    if (pqC3 * s >= pqC2 * (1.0 + margin)) {
+        y = std::numeric_limits<double>::infinity();
+        bound = 0.0;
+        return true;
+    }
+    const double num = s - pqC1;
+    const double den = pqC2 - pqC3 * s;
+    if (!(num > 0.0 && den > 0.0))
+        return false;
+    bound = (s / num + pqC3 * s / den + 1.0) * 0x1p-44;
+    if (bound > 0x1p-30)
+        return false;
+    y = std::pow(num / den, 8192.0 / 1305.0);
+    return true;
+}
+
+// The same in double-double, for v = a / b.
+DoubleDouble pqDecodedWide(double a, double b) noexcept
+{
+    namespace d = rgbcolor::detail;
+    const DoubleDouble v = wide(a) / wide(b);
+    const DoubleDouble s = d::exp(d::log(v) * wide(32.0) / wide(2523.0));
+    const DoubleDouble num = s - wide(pqC1);
+    const DoubleDouble den = wide(pqC2) - wide(pqC3) * s;
+    if (!(num.hi > 0.0))
+        return wide(0.0);
+    if (!(den.hi > 0.0))
+        return wide(std::numeric_limits<double>::infinity());
+    return d::exp(d::log(num / den) * wide(8192.0) / wide(1305.0));
+}
+
+// The float nearest to the PQ EOTF at a / b, a, b > 0.
+float decodePQRatio(double a, double b) noexcept
+{
+    double y = 0.0;
+    double bound = 0.0;
+    if (pqDecodedEstimate(a / b, y, bound)) {
+        const auto lo = static_cast<float>(y * (1.0 - bound));
+        if (rgbcolor::detail::bitsOf(lo) == rgbcolor::detail::bitsOf(static_cast<float>(y * (1.0 + bound))))
+            return lo;
+    }
+    return nearestTo(rgbcolor::detail::withDoubleSteps<DoubleDouble>(a, b, pqDecodedWide));
+}
+
+float decodePQMagnitude(float v) noexcept
+{
+    return decodePQRatio(static_cast<double>(v), 1.0);
+}
+
+// BT.2100's HLG, with its decimal constants a = 0.17883277, b = 0.28466892
+// and c = 0.55991073, in double-double within 2^-106 and in double within
+// 2^-53.
+const DoubleDouble hlgA = {0x1.6e3fe014d320dp-3, -0x1.286c04e0e55d9p-59};
+const DoubleDouble hlgB = {0x1.23803fd659be6p-2, 0x1.286c04e0e55d9p-57};
+const DoubleDouble hlgC = {0x1.1eac9e840f18dp-1, -0x1.aab67775d8495p-56};
+
+// a ln(12 x - b) + c for 12 x > 1. In double, 12 x is exact and 12 x - b
+// within 2^-52.2; the logarithm adds its last bits, so it is within
+// 2^-51.5 + 2^-52 |ln(12 x - b)| absolutely; a times that and the last three
+// roundings stay below 2^-49 of the result, which is at least 1/2.
+double hlgLogEstimate(double x) noexcept
+{
+    return hlgA.hi * std::log(12.0 * x - hlgB.hi) + hlgC.hi;
+}
+
+DoubleDouble hlgLogWide(double x) noexcept
+{
+    return hlgA * rgbcolor::detail::log(wide(12.0 * x) - hlgB) + hlgC;
+}
+
+// sqrt(3 x) for 12 x <= 1: 3 x is exact and the square root is rounded once.
+float hlgRootMagnitude(double x) noexcept
+{
+    const double three = 3.0 * x;
+    return nearest(std::sqrt(three), [three](double m) { return compare(Exact(three), Exact(m).power(2)); });
+}
+
+float encodeHLGMagnitude(float x) noexcept
+{
+    const auto y = static_cast<double>(x);
+    if (12.0 * y <= 1.0)
+        return hlgRootMagnitude(y);
+    return nearest(hlgLogEstimate(y), [y](double m) { return compare(inWide(y, hlgLogWide), m); });
+}
+
+// (exp((v - c) / a) + b) / 12 for v = p / q > 1/2. In double, v - c is
+// within 2^-53 (p/q + c) absolutely, so the exponent (v - c) / a within
+// 2^-52.9 (p/q + c) / a + 2^-53 |(v - c) / a|; every result below float's
+// largest has v < 17, so that is below 2^-46.3, and e^z, + b and / 12 add
+// three roundings: within 2^-46 in all.
+double hlgExpEstimate(double v) noexcept
+{
+    return (std::exp((v - hlgC.hi) / hlgA.hi) + hlgB.hi) / 12.0;
+}
+
+DoubleDouble hlgExpWide(double p, double q) noexcept
+{
+    const DoubleDouble z = (wide(p) / wide(q) - hlgC) / hlgA;
+    return (rgbcolor::detail::exp(z) + hlgB) / wide(12.0);
+}
+
+// The float nearest to the inverse of HLG at p / q > 0: (p/q)^2 / 3 up to
+// 1/2, from p^2 and 3 q^2, exact in double for the codes' and floats' p and
+// q; the exponential above.
+float decodeHLGRatio(double p, double q) noexcept
+{
+    if (2.0 * p <= q) {
+        const double square = p * p;
+        const double three = 3.0 * q * q;
+        return nearest(square / three,
+                       [square, three](double m) { return compare(Exact(square), Exact(three) * Exact(m)); });
+    }
+    return nearestWithin(hlgExpEstimate(p / q), 0x1p-43, [p, q](double m) {
+        return compare(rgbcolor::detail::withDoubleSteps<DoubleDouble>(p, q, hlgExpWide), m);
+    });
+}
+
+float decodeHLGMagnitude(float v) noexcept
+{
+    return decodeHLGRatio(static_cast<double>(v), 1.0);
+}
+
 using rgbcolor::CodeFormat;
 using rgbcolor::Range;
 using rgbcolor::Transfer;
@@ -67,30 +278,53 @@ bool scaleOf(CodeFormat format, Scale& out) noexcept
     return true;
 }
 
-// The curve at x in (0, 1), in double within 2^-46 of itself: for sRGB as in
-// SRGB.cpp, for BT.1886 as encodeMagnitude above.
-double encodedEstimate(Transfer transfer, float x) noexcept
+// The curve at x in (0, 1) in double, and a bound on its relative error:
+// for sRGB as in SRGB.cpp and for BT.1886 as encodeMagnitude above, within
+// 2^-46; for PQ and HLG as their curves on floats are.
+double encodedEstimate(Transfer transfer, float x, double& bound) noexcept
 {
     const auto d = static_cast<double>(x);
-    if (transfer == Transfer::BT1886)
+    bound = 0x1p-45;
+    switch (transfer) {
+    case Transfer::PQ:
+        bound = pqEncodedBound;
+        return pqEncodedEstimate(d);
+    case Transfer::HLG:
+        return 12.0 * d <= 1.0 ? std::sqrt(3.0 * d) : hlgLogEstimate(d);
+    case Transfer::BT1886:
         return std::pow(d, 5.0 / 12.0);
+    case Transfer::sRGB:
+        break;
+    }
     if (x <= rgbcolor::detail::srgbEncodeLinearEnd)
         return d * 12.92;
     return (1055.0 * std::pow(d, 5.0 / 12.0) - 55.0) / 1000.0;
 }
 
-// Whether the curve at x reaches h / 2S exactly, for h = 2m + 1, a half
-// code: for sRGB's linear segment as 1292 x 2S >= 100 h, whose product has
-// at most 52 bits and is exact in double; for its power segment as
-// 1055^12 x^5 (2S)^12 >= (1000 h + 110 S)^12; for BT.1886 as
-// x^5 (2S)^12 >= h^12.
+// Whether the curve at x reaches h / 2S, for h = 2m + 1, a half code:
+// exactly, for sRGB's linear segment as 1292 x 2S >= 100 h, whose product
+// has at most 52 bits and is exact in double; for its power segment as
+// 1055^12 x^5 (2S)^12 >= (1000 h + 110 S)^12; for BT.1886 as x^5 (2S)^12 >=
+// h^12; for HLG's square root as 3 x (2S)^2 >= h^2. PQ and HLG's logarithm
+// compare in double-double: their curves at a float never come within 2^-60
+// of a half code.
 bool reachesHalf(Transfer transfer, float x, std::uint32_t m, std::uint32_t s) noexcept
 {
     const double h = 2.0 * m + 1.0;
     const double twoS = 2.0 * s;
     const auto d = static_cast<double>(x);
-    if (transfer == Transfer::BT1886)
+    switch (transfer) {
+    case Transfer::PQ:
+        return compare(inWide(d, pqEncodedWide) * wide(twoS), h) >= 0;
+    case Transfer::HLG:
+        if (12.0 * d <= 1.0)
+            return compare(Exact(3.0 * d) * Exact(twoS).power(2), Exact(h).power(2)) >= 0;
+        return compare(inWide(d, hlgLogWide) * wide(twoS), h) >= 0;
+    case Transfer::BT1886:
         return compare(Exact(d).power(5) * Exact(twoS).power(12), Exact(h).power(12)) >= 0;
+    case Transfer::sRGB:
+        break;
+    }
     if (x <= rgbcolor::detail::srgbEncodeLinearEnd)
         return 1292.0 * d * twoS >= 100.0 * h;
     return compare(Exact(1055.0).power(12) * Exact(d).power(5) * Exact(twoS).power(12),
@@ -102,7 +336,12 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
 {
     const double ad = a;
     const double sd = s;
-    if (transfer == Transfer::BT1886) {
+    switch (transfer) {
+    case Transfer::PQ:
+        return decodePQRatio(ad, sd);
+    case Transfer::HLG:
+        return decodeHLGRatio(ad, sd);
+    case Transfer::BT1886: {
         // a / S rounds once; pow adds 2.4 times that and its last bit, and
         // 2.4's rounding moves it by 2^-51.7 |ln(a / S)| <= 2^-48: within
         // nearest()'s 2^-45.
@@ -110,6 +349,9 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
         return nearest(y, [ad, sd](double m) {
             return compare(Exact(ad).power(12), Exact(sd).power(12) * Exact(m).power(5));
         });
+    }
+    case Transfer::sRGB:
+        break;
     }
     // a / S <= 0.04045: 100 a / 1292 S, a quotient of integers below 2^23 and
     // 2^27, rounded once in double. It lies at a float's midpoint (25 bits),
@@ -149,9 +391,51 @@ RGBColor rgbcolor::decodeBT1886(const RGBColor& encoded) noexcept
     return RGBColor(decodeBT1886(encoded.r), decodeBT1886(encoded.g), decodeBT1886(encoded.b));
 }
 
-// S e, estimated within 2^-45 of itself, settles the code unless it lies
-// within that of a half code, m + 1/2; there the exact comparison decides,
-// and a half rounds up.
+float rgbcolor::encodePQ(float linear) noexcept
+{
+    if (std::isnan(linear))
+        return linear;
+    return std::signbit(linear) ? -encodePQMagnitude(-linear) : encodePQMagnitude(linear);
+}
+
+float rgbcolor::decodePQ(float encoded) noexcept
+{
+    return detail::oddExtension<decodePQMagnitude>(encoded);
+}
+
+RGBColor rgbcolor::encodePQ(const RGBColor& linear) noexcept
+{
+    return RGBColor(encodePQ(linear.r), encodePQ(linear.g), encodePQ(linear.b));
+}
+
+RGBColor rgbcolor::decodePQ(const RGBColor& encoded) noexcept
+{
+    return RGBColor(decodePQ(encoded.r), decodePQ(encoded.g), decodePQ(encoded.b));
+}
+
+float rgbcolor::encodeHLG(float linear) noexcept
+{
+    return detail::oddExtension<encodeHLGMagnitude>(linear);
+}
+
+float rgbcolor::decodeHLG(float encoded) noexcept
+{
+    return detail::oddExtension<decodeHLGMagnitude>(encoded);
+}
+
+RGBColor rgbcolor::encodeHLG(const RGBColor& linear) noexcept
+{
+    return RGBColor(encodeHLG(linear.r), encodeHLG(linear.g), encodeHLG(linear.b));
+}
+
+RGBColor rgbcolor::decodeHLG(const RGBColor& encoded) noexcept
+{
+    return RGBColor(decodeHLG(encoded.r), decodeHLG(encoded.g), decodeHLG(encoded.b));
+}
+
+// S e, estimated within twice its bound, settles the code unless it lies
+// within that of a half code, m + 1/2; there reachesHalf() decides, and a
+// half rounds up.
 std::uint16_t rgbcolor::toCode(float linear, CodeFormat format) noexcept
 {
     Scale scale{};
@@ -161,14 +445,19 @@ std::uint16_t rgbcolor::toCode(float linear, CodeFormat format) noexcept
         return static_cast<std::uint16_t>(scale.o);
     if (linear >= 1.0f)
         return static_cast<std::uint16_t>(scale.s + scale.o);
-    const double y = static_cast<double>(scale.s) * encodedEstimate(format.transfer, linear);
+    double relative = 0.0;
+    const double y = static_cast<double>(scale.s) * encodedEstimate(format.transfer, linear, relative);
     const double m = std::floor(y);
-    const double bound = y * 0x1p-44;
+    const double bound = y * 2.0 * relative;
     const double fraction = y - m;
     auto code = static_cast<std::uint32_t>(m);
     if (fraction > 0.5 + bound ||
         (fraction >= 0.5 - bound && reachesHalf(format.transfer, linear, code, scale.s)))
         ++code;
+    // HLG's curve at 1 is 1 - 4.5e-9, so no code goes beyond S; the bound
+    // keeps it so for any estimate.
+    if (code > scale.s)
+        code = scale.s;
     return static_cast<std::uint16_t>(code + scale.o);
 }
 

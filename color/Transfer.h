@@ -29,13 +29,48 @@ RGBColor encodeBT1886(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeBT1886(const RGBColor& encoded) noexcept;
 
+// SMPTE ST 2084 (PQ), the curve of HDR10, on light normalised so that 1 is
+// 10,000 cd/m^2: encoded = ((c1 + c2 t) / (1 + c3 t))^m2 for t =
+// linear^m1, with m1 = 2610/16384, m2 = 2523/32, c1 = 3424/4096, c2 =
+// 2413/128 and c3 = 2392/128.
+
+/// The PQ-encoded value of a linear light, ST 2084's inverse EOTF. It
+/// follows the formula at 0, so encodePQ(0) is c1^m2, about 7.31e-7 (not
+/// 0), and -0 gives its negation; +inf gives the curve's limit (c2 /
+/// c3)^m2, 1.99206 to the float.
+float encodePQ(float linear) noexcept;
+/// The linear light of a PQ-encoded value, ST 2084's EOTF: 0 up to c1^m2,
+/// where the formula's numerator reaches 0, and +inf at and beyond the pole
+/// (c2 / c3)^m2, about 1.99206, where its denominator does; values just
+/// below the pole overflow to +inf too.
+float decodePQ(float encoded) noexcept;
+/// `linear` encoded component by component.
+RGBColor encodePQ(const RGBColor& linear) noexcept;
+/// `encoded` decoded component by component.
+RGBColor decodePQ(const RGBColor& encoded) noexcept;
+
+// BT.2100's hybrid log-gamma (HLG) OETF, with its decimal constants a =
+// 0.17883277, b = 0.28466892 and c = 0.55991073: encoded = sqrt(3 linear)
+// up to linear = 1/12, and a ln(12 linear - b) + c above, where the curve
+// goes on beyond 1 (to 16.9 at the largest float).
+
+/// The HLG-encoded value of a linear scene light.
+float encodeHLG(float linear) noexcept;
+/// The linear scene light of an HLG-encoded value: encoded^2 / 3 up to 1/2,
+/// and (e^((encoded - c) / a) + b) / 12 above.
+float decodeHLG(float encoded) noexcept;
+/// `linear` encoded component by component.
+RGBColor encodeHLG(const RGBColor& linear) noexcept;
+/// `encoded` decoded component by component.
+RGBColor decodeHLG(const RGBColor& encoded) noexcept;
+
 // Integer codes of a curve, 8 to 16 bits, in full range or in BT.2100's
 // narrow ("video") range. With n bits, a code is S e + O for the curve's
 // value e: S = 2^n - 1 and O = 0 in full range, S = 219 2^(n - 8) and
 // O = 16 2^(n - 8) in narrow range, whose black is O and white S + O.
 
 /// The curves that codes follow.
-enum class Transfer { sRGB, BT1886 };
+enum class Transfer { sRGB, BT1886, PQ, HLG };
 /// Full range, or the narrow range of video.
 enum class Range { full, narrow };
 /// A code format: the curve, the number of bits, 8 to 16, and the range.

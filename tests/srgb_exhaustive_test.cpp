@@ -10,6 +10,7 @@
 
 #include "color_testing.h"
 #include "srgb_reference.h"
+#include "transfer_reference.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,9 +52,17 @@ public:
         if (++count <= 10)
             first.push_back(m);
     }
-    void addCalls(std::uint64_t calls)
+    void addCalls(std::uint64_t calls, double closest)
     {
         mpfrCalls += calls;
+        const std::lock_guard<std::mutex> lock(mutex);
+        nearest = std::min(nearest, closest);
+    }
+    // The nearest that a real result MPFR settled came to its rounding
+    // boundary, as log2 of the distance relative to the result.
+    double closest() const
+    {
+        return nearest;
     }
     std::uint64_t mismatches() const
     {
@@ -79,6 +90,7 @@ private:
     std::uint64_t count = 0;
     std::vector<Mismatch> first;
     std::atomic<std::uint64_t> mpfrCalls{0};
+    double nearest = 0.0;
 };
 
 // Runs check(from, to) on every chunk of 2^20 bit patterns in [begin, end),
@@ -94,9 +106,10 @@ void forEachChunk(std::uint64_t begin, std::uint64_t end, Findings& findings, Ch
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
             reference::mpfrCalls = 0;
+            reference::closest = 0.0;
             for (std::uint64_t from = next.fetch_add(chunk); from < end; from = next.fetch_add(chunk))
                 check(from, from + chunk < end ? from + chunk : end);
-            findings.addCalls(reference::mpfrCalls);
+            findings.addCalls(reference::mpfrCalls, reference::closest);
         });
     }
     for (std::thread& t : pool)
@@ -236,9 +249,13 @@ TEST(SRGBExhaustive, FromSRGB8IsTheNearestFloat)
 }
 
 // `f` over every bit pattern: NaN gives NaN, a negative input the negated
-// result of its magnitude, and a positive one the reference's float.
+// result of its magnitude, and a positive one the reference's float; zeros
+// and infinities give themselves unless `zeroAndInfinity` says what +0 and
+// +inf give. `closest` is the log2 of the relative distance from a midpoint
+// that a method not exact would need, if one is asked for.
 template <class F, class Reference>
-void proveCurve(const char* name, F f, Reference ref)
+void proveCurve(const char* name, F f, Reference ref, const float* zeroAndInfinity = nullptr,
+                double closest = 0.0)
 {
     const auto start = std::chrono::steady_clock::now();
     Findings findings;
@@ -253,7 +270,7 @@ void proveCurve(const char* name, F f, Reference ref)
         } else if (u >= 0x80000000u) {
             expected = bits(f(-x)) ^ 0x80000000u;
         } else if (x == 0.0f || std::isinf(x)) {
-            expected = u;
+            expected = zeroAndInfinity == nullptr ? u : bits(zeroAndInfinity[x == 0.0f ? 0 : 1]);
         } else {
             expected = bits(ref(x));
         }
@@ -261,8 +278,13 @@ void proveCurve(const char* name, F f, Reference ref)
             findings.add({u, bits(actual), expected});
     });
     std::cout << name << ": 2^32 inputs, " << findings.mismatches() << " wrong, " << findings.calls()
-              << " settled by MPFR, in " << secondsSince(start) << " s\n";
+              << " settled by MPFR, the nearest 2^" << findings.closest() << " from a midpoint, in "
+              << secondsSince(start) << " s\n";
     EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
+    if (closest != 0.0) {
+        EXPECT_GT(findings.closest(), closest)
+            << name << " comes nearer to a midpoint than its method allows";
+    }
 }
 
 TEST(SRGBExhaustive, EncodeIsCorrectlyRounded)
@@ -291,12 +313,46 @@ TEST(TransferExhaustive, DecodeBT1886IsCorrectlyRounded)
         [](float x) { return reference::power(x, 12, 5); });
 }
 
+// The curves that settle their hard cases in double-double, within 2^-60.
+constexpr double doubleDoubleBound = -60.0;
+
+TEST(TransferExhaustive, EncodePQIsCorrectlyRounded)
+{
+    const float zeroAndInfinity[2] = {reference::pqEncode(0.0f), reference::pqEncodeLimit()};
+    proveCurve(
+        "encodePQ", [](float x) { return rgbcolor::encodePQ(x); }, reference::pqEncode, zeroAndInfinity,
+        doubleDoubleBound);
+}
+
+TEST(TransferExhaustive, DecodePQIsCorrectlyRounded)
+{
+    proveCurve(
+        "decodePQ", [](float x) { return rgbcolor::decodePQ(x); }, reference::pqDecode, nullptr,
+        doubleDoubleBound);
+}
+
+TEST(TransferExhaustive, EncodeHLGIsCorrectlyRounded)
+{
+    proveCurve(
+        "encodeHLG", [](float x) { return rgbcolor::encodeHLG(x); }, reference::hlgEncode, nullptr,
+        doubleDoubleBound);
+}
+
+TEST(TransferExhaustive, DecodeHLGIsCorrectlyRounded)
+{
+    proveCurve(
+        "decodeHLG", [](float x) { return rgbcolor::decodeHLG(x); }, reference::hlgDecode, nullptr,
+        doubleDoubleBound);
+}
+
 // The code formats the proofs cover: every curve at 10, 12 and 16 bits in
-// both ranges, and sRGB at 8 bits.
+// both ranges, and sRGB at 8 and 16 bits, each with the reference's step
+// (where the code passes m + O) and decoded code (the inverse at a / S).
 struct Format {
     rgbcolor::CodeFormat format;
-    reference::Curve curve;
-    const char* name;
+    std::function<float(unsigned long m, unsigned long s)> step;
+    std::function<float(unsigned long a, unsigned long s)> decoded;
+    std::string name;
 };
 
 const std::vector<Format>& codeFormats()
@@ -304,25 +360,38 @@ const std::vector<Format>& codeFormats()
     using rgbcolor::Range;
     using rgbcolor::Transfer;
     static const std::vector<Format> formats = [] {
-        std::vector<Format> f = {
-            {{Transfer::sRGB, 8, Range::full}, reference::Curve::sRGB, "sRGB 8 full"},
-            {{Transfer::sRGB, 8, Range::narrow}, reference::Curve::sRGB, "sRGB 8 narrow"},
+        struct Curve {
+            Transfer transfer;
+            const char* name;
+            std::function<float(unsigned long, unsigned long)> step;
+            std::function<float(unsigned long, unsigned long)> decoded;
         };
-        const char* names[2][3][2] = {{{"sRGB 10 full", "sRGB 10 narrow"},
-                                       {"sRGB 12 full", "sRGB 12 narrow"},
-                                       {"sRGB 16 full", "sRGB 16 narrow"}},
-                                      {{"BT.1886 10 full", "BT.1886 10 narrow"},
-                                       {"BT.1886 12 full", "BT.1886 12 narrow"},
-                                       {"BT.1886 16 full", "BT.1886 16 narrow"}}};
-        const int bits[3] = {10, 12, 16};
-        for (int c = 0; c < 2; ++c) {
-            for (int b = 0; b < 3; ++b) {
-                for (int r = 0; r < 2; ++r) {
-                    f.push_back({{c == 0 ? Transfer::sRGB : Transfer::BT1886, bits[b],
-                                  r == 0 ? Range::full : Range::narrow},
-                                 c == 0 ? reference::Curve::sRGB : reference::Curve::BT1886,
-                                 names[c][b][r]});
-                }
+        using reference::HDRCurve;
+        const auto exact = [](reference::Curve c) {
+            return Curve{c == reference::Curve::sRGB ? Transfer::sRGB : Transfer::BT1886,
+                         c == reference::Curve::sRGB ? "sRGB" : "BT.1886",
+                         [c](unsigned long m, unsigned long s) { return reference::codeStep(c, m, s); },
+                         [c](unsigned long a, unsigned long s) { return reference::decodedCode(c, a, s); }};
+        };
+        const auto hdr = [](HDRCurve c) {
+            return Curve{
+                c == HDRCurve::PQ ? Transfer::PQ : Transfer::HLG, c == HDRCurve::PQ ? "PQ" : "HLG",
+                [c](unsigned long m, unsigned long s) { return reference::hdrCodeStep(c, m, s); },
+                [c](unsigned long a, unsigned long s) { return reference::hdrDecodedCode(c, a, s); }};
+        };
+        const Curve curves[] = {exact(reference::Curve::sRGB), exact(reference::Curve::BT1886),
+                                hdr(HDRCurve::PQ), hdr(HDRCurve::HLG)};
+        std::vector<Format> f;
+        for (const Curve& c : curves) {
+            for (const int b : {8, 10, 12, 16}) {
+                if (b == 8 && c.transfer != Transfer::sRGB)
+                    continue;
+                for (const Range r : {Range::full, Range::narrow})
+                    f.push_back({{c.transfer, b, r},
+                                 c.step,
+                                 c.decoded,
+                                 std::string(c.name) + " " + std::to_string(b) +
+                                     (r == Range::full ? " full" : " narrow")});
             }
         }
         return f;
@@ -352,14 +421,23 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
         std::vector<std::uint32_t> codeSteps(s);
         std::atomic<unsigned long> next{0};
         std::vector<std::thread> pool;
+        std::mutex mutex;
+        double closest = 0.0;
         for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t) {
             pool.emplace_back([&] {
+                reference::closest = 0.0;
                 for (unsigned long m = next++; m < s; m = next++)
-                    codeSteps[m] = bits(reference::codeStep(f.curve, m, s));
+                    codeSteps[m] = bits(f.step(m, s));
+                const std::lock_guard<std::mutex> lock(mutex);
+                closest = std::min(closest, reference::closest);
             });
         }
         for (std::thread& t : pool)
             t.join();
+        // PQ and HLG's logarithm settle their half codes in double-double.
+        if (f.format.transfer == rgbcolor::Transfer::PQ || f.format.transfer == rgbcolor::Transfer::HLG) {
+            EXPECT_GT(closest, doubleDoubleBound) << f.name << ": a float comes nearer to a half code";
+        }
         for (std::size_t k = 1; k < codeSteps.size(); ++k)
             ASSERT_LE(codeSteps[k - 1], codeSteps[k])
                 << f.name << ": the reference's steps must not fall, at " << k;
@@ -379,8 +457,10 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
             if (actual != expected(u))
                 findings.add({u, actual, expected(u)});
         });
-        std::cout << "toCode, " << f.name << ": 2^32 inputs, " << findings.mismatches() << " wrong, in "
-                  << secondsSince(start) << " s\n";
+        std::cout << "toCode, " << f.name << ": 2^32 inputs, " << findings.mismatches() << " wrong, ";
+        if (closest < 0.0)
+            std::cout << "the nearest 2^" << closest << " from a half code, ";
+        std::cout << "in " << secondsSince(start) << " s\n";
         EXPECT_EQ(findings.mismatches(), 0u) << f.name << ": " << findings.report();
     }
 }
@@ -398,9 +478,9 @@ TEST(TransferExhaustive, CodesDecodeToTheNearestFloat)
             const float actual = rgbcolor::fromCode(static_cast<std::uint16_t>(k), f.format);
             float expected = 0.0f;
             if (k > o)
-                expected = reference::decodedCode(f.curve, k - o, s);
+                expected = f.decoded(k - o, s);
             else if (k < o)
-                expected = -reference::decodedCode(f.curve, o - k, s);
+                expected = -f.decoded(o - k, s);
             if (bits(actual) != bits(expected) && ++wrong <= 5)
                 ADD_FAILURE() << f.name << ": code " << k << " gave " << actual << ", expected " << expected;
             if (k >= o && k <= s + o && rgbcolor::toCode(actual, f.format) != k && ++wrong <= 5)

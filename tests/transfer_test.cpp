@@ -79,6 +79,111 @@ TEST(BT1886, ColoursGoComponentByComponent)
     EXPECT_TRUE(sameFloat(d.b, 0x3F800000u));
 }
 
+// PQ follows its formula at 0 and has a limit at infinity; its own fixed
+// points are 1 and NaN. Expected results from 90-digit decimal powers.
+TEST(PQ, EncodeAtSpecialValues)
+{
+    const std::vector<Case> cases = {
+        {"+0 gives c1^m2", 0x00000000u, 0x354436E8u},
+        {"-0 gives its negation", 0x80000000u, 0xB54436E8u},
+        {"smallest subnormal", 0x00000001u, 0x35443801u},
+        {"smallest normal", 0x00800000u, 0x354444CBu},
+        {"1e-6", 0x358637BDu, 0x3CB003DBu},
+        {"0.01: 100 cd/m2", 0x3C23D70Au, 0x3F02116Du},
+        {"0.0203: 203 cd/m2", 0x3CA64C30u, 0x3F14A807u},
+        {"0.5", 0x3F000000u, 0x3F6D322Au},
+        {"1: 10,000 cd/m2", 0x3F800000u, 0x3F800000u},
+        {"2: the curve goes on above 1", 0x40000000u, 0x3F8925A6u},
+        {"-2: the negated result", 0xC0000000u, 0xBF8925A6u},
+        {"largest float", 0x7F7FFFFFu, 0x3FFEFBCAu},
+        {"+inf gives the limit (c2 / c3)^m2", 0x7F800000u, 0x3FFEFBD3u},
+        {"-inf gives its negation", 0xFF800000u, 0xBFFEFBD3u},
+        {"NaN", 0x7FC00000u, 0x7FC00000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameFloat(rgbcolor::encodePQ(fromBits(c.input)), c.expected));
+    }
+}
+
+TEST(PQ, DecodeAtSpecialValues)
+{
+    std::vector<Case> cases = {
+        {"largest subnormal: below c1^m2", 0x007FFFFFu, 0x00000000u},
+        {"1e-6", 0x358637BDu, 0x206D7B42u},
+        {"c1^m2's float", 0x354436E8u, 0x00000000u},
+        {"the float above c1^m2's: far below the floats", 0x354436E9u, 0x00000000u},
+        {"0.5", 0x3F000000u, 0x3C1722A8u},
+        {"0.58", 0x3F147AE1u, 0x3CA53479u},
+        {"1.5", 0x3FC00000u, 0x439D0A30u},
+        {"-1.5: the negated result", 0xBFC00000u, 0xC39D0A30u},
+        {"the float below the pole's float: overflows", 0x3FFEFBD2u, 0x7F800000u},
+        {"the pole's float, below the pole: overflows", 0x3FFEFBD3u, 0x7F800000u},
+        {"2: beyond the pole", 0x40000000u, 0x7F800000u},
+        {"largest float", 0x7F7FFFFFu, 0x7F800000u},
+    };
+    cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameFloat(rgbcolor::decodePQ(fromBits(c.input)), c.expected));
+    }
+}
+
+TEST(HLG, EncodeAtSpecialValues)
+{
+    std::vector<Case> cases = {
+        {"smallest subnormal", 0x00000001u, 0x1A9CC471u},
+        {"smallest normal", 0x00800000u, 0x205DB3D7u},
+        {"0.01", 0x3C23D70Au, 0x3E315CACu},
+        {"the largest float at or below 1/12: square root", 0x3DAAAAAAu, 0x3EFFFFFFu},
+        {"the float above it: logarithm", 0x3DAAAAABu, 0x3F000000u},
+        {"0.5", 0x3F000000u, 0x3F5F2407u},
+        {"2: the curve goes on above 1", 0x40000000u, 0x3F90249Au},
+        {"-2: the negated result", 0xC0000000u, 0xBF90249Au},
+        {"largest float", 0x7F7FFFFFu, 0x4186F77Du},
+    };
+    cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameFloat(rgbcolor::encodeHLG(fromBits(c.input)), c.expected));
+    }
+}
+
+TEST(HLG, DecodeAtSpecialValues)
+{
+    std::vector<Case> cases = {
+        {"smallest subnormal rounds to 0", 0x00000001u, 0x00000000u},
+        {"largest subnormal rounds to 0", 0x007FFFFFu, 0x00000000u},
+        {"0.25", 0x3E800000u, 0x3CAAAAABu},
+        {"0.5: the square's segment end", 0x3F000000u, 0x3DAAAAABu},
+        {"the float above 0.5: exponential", 0x3F000001u, 0x3DAAAAADu},
+        {"0.75", 0x3F400000u, 0x3E87A92Cu},
+        {"16.5", 0x41840000u, 0x7E00BCDCu},
+        {"16.9: beyond the float range", 0x41873333u, 0x7F800000u},
+        {"-16.9", 0xC1873333u, 0xFF800000u},
+    };
+    cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameFloat(rgbcolor::decodeHLG(fromBits(c.input)), c.expected));
+    }
+}
+
+TEST(HDRCurves, ColoursGoComponentByComponent)
+{
+    const RGBColor c(0.5f, -2.0f, 1.0f);
+    const RGBColor pq = rgbcolor::encodePQ(c);
+    EXPECT_TRUE(sameFloat(pq.r, 0x3F6D322Au) && sameFloat(pq.g, 0xBF8925A6u) && sameFloat(pq.b, 0x3F800000u));
+    const RGBColor hlg = rgbcolor::encodeHLG(c);
+    EXPECT_TRUE(sameFloat(hlg.r, 0x3F5F2407u) && sameFloat(hlg.g, 0xBF90249Au) &&
+                sameFloat(hlg.b, 0x3F800000u));
+    const RGBColor v(0.5f, -1.5f, 0.75f);
+    const RGBColor pqLinear = rgbcolor::decodePQ(v);
+    EXPECT_TRUE(sameFloat(pqLinear.r, 0x3C1722A8u) && sameFloat(pqLinear.g, 0xC39D0A30u));
+    const RGBColor hlgLinear = rgbcolor::decodeHLG(v);
+    EXPECT_TRUE(sameFloat(hlgLinear.r, 0x3DAAAAABu) && sameFloat(hlgLinear.b, 0x3E87A92Cu));
+}
+
 using rgbcolor::CodeFormat;
 using rgbcolor::Range;
 using rgbcolor::Transfer;
@@ -111,6 +216,17 @@ TEST(Codes, ToCodeAtSpecialValues)
         {"an exact half rounds up", video12, 0x39800000u, 366},
         {"the float below the half", video12, 0x397FFFFFu, 365},
         {"16-bit white", {Transfer::BT1886, 16, Range::full}, 0x3F800000u, 65535},
+        {"PQ 10-bit at 100 cd/m2: 519.76", {Transfer::PQ, 10, Range::full}, 0x3C23D70Au, 520},
+        {"PQ 10-bit at 203 cd/m2: 594.04", {Transfer::PQ, 10, Range::full}, 0x3CA64C30u, 594},
+        {"PQ 10-bit narrow at 100 cd/m2: 445.08 + 64", {Transfer::PQ, 10, Range::narrow}, 0x3C23D70Au, 509},
+        {"PQ at 0 is 0: c1^m2 S is below 1/2", {Transfer::PQ, 16, Range::full}, 0x00000000u, 0},
+        {"HLG 10-bit at 0.5: 891.69", {Transfer::HLG, 10, Range::full}, 0x3F000000u, 892},
+        {"HLG 12-bit narrow at 0.5: 3054.24 + 256", {Transfer::HLG, 12, Range::narrow}, 0x3F000000u, 3310},
+        {"HLG white, though its curve at 1 is below 1", {Transfer::HLG, 16, Range::full}, 0x3F800000u, 65535},
+        // 3 / 2^18 encodes to 3 / 2^9 exactly: 56064 3 / 512 = 328.5, which
+        // rounds up, plus 4096.
+        {"an HLG exact half rounds up", {Transfer::HLG, 16, Range::narrow}, 0x37400000u, 4425},
+        {"the float below it", {Transfer::HLG, 16, Range::narrow}, 0x373FFFFFu, 4424},
         {"7 bits are out of range", {Transfer::sRGB, 7, Range::full}, 0x3F000000u, 0},
         {"17 bits are out of range", {Transfer::sRGB, 17, Range::full}, 0x3F000000u, 0},
     };
@@ -135,6 +251,11 @@ TEST(Codes, FromCodeAtSpecialValues)
         EXPECT_TRUE(sameFloat(rgbcolor::fromCode(static_cast<std::uint16_t>(c.input), video10), c.expected));
     }
     EXPECT_TRUE(sameFloat(rgbcolor::fromCode(128, {Transfer::sRGB, 8, Range::full}), 0x3E5D0A89u));
+    // The curves' inverses at 520 / 1023, -64 / 876 and 3839 / 3504, by
+    // 90-digit decimal powers.
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(520, {Transfer::PQ, 10, Range::full}), 0x3C243776u));
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(0, {Transfer::PQ, 10, Range::narrow}), 0xB775C1F0u));
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(4095, {Transfer::HLG, 12, Range::narrow}), 0x3FD85235u));
     EXPECT_TRUE(std::isnan(rgbcolor::fromCode(0, {Transfer::sRGB, 17, Range::full})));
 }
 

@@ -151,16 +151,16 @@ private:
 constexpr double relativeError = 0x1p-45;
 
 /// The float nearest to a non-negative real y, ties to even, given `d`, a
-/// double within `relativeError` of y, and `where(m)`, which tells exactly
-/// whether y is below, at or above (-1, 0, 1) a midpoint m between two
-/// floats. Almost every d settles the float alone; near a midpoint the exact
-/// comparison decides, so no bit of the estimate beyond its bound reaches the
-/// result.
+/// double within `bound` of y relatively (at most 2^-30), and `where(m)`,
+/// which tells whether y is below, at or above (-1, 0, 1) a midpoint m
+/// between two floats. Almost every d settles the float alone; near a
+/// midpoint `where` decides, so no bit of the estimate beyond its bound
+/// reaches the result.
 template <class Where>
-float nearest(double d, Where where) noexcept
+float nearestWithin(double d, double bound, Where where) noexcept
 {
-    const auto lo = static_cast<float>(d * (1.0 - relativeError));
-    const auto hi = static_cast<float>(d * (1.0 + relativeError));
+    const auto lo = static_cast<float>(d * (1.0 - bound));
+    const auto hi = static_cast<float>(d * (1.0 + bound));
     if (bitsOf(lo) == bitsOf(hi))
         return floatOf(bitsOf(lo));
 
@@ -190,6 +190,14 @@ float nearest(double d, Where where) noexcept
         }
         return floatOf(u);
     }
+}
+
+/// nearestWithin() for an estimate within `relativeError`, where `where`
+/// compares exactly.
+template <class Where>
+float nearest(double d, Where where) noexcept
+{
+    return nearestWithin(d, relativeError, where);
 }
 
 } // namespace detail

@@ -56,6 +56,27 @@ float inDouble(float x, float y, float z, F f) noexcept
 #endif
 }
 
+/// f(x, y) for two doubles, where `f` is double or double-double arithmetic
+/// whose every step must round to double, as double-double's exact sums and
+/// products need. On x87 the precision control is set to double around it,
+/// as in inDouble(); the operands and both halves of the result pass through
+/// the control word's asm statements.
+template <class Result, class F>
+Result withDoubleSteps(double x, double y, F f) noexcept
+{
+#if RGBCOLOR_X87
+    unsigned short control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    const unsigned short doublePrecision = static_cast<unsigned short>((control & ~0x300u) | 0x200u);
+    __asm__ volatile("fldcw %2" : "+m"(x), "+m"(y) : "m"(doublePrecision));
+    Result result = f(x, y);
+    __asm__ volatile("fldcw %2" : "+m"(result.hi), "+m"(result.lo) : "m"(control));
+    return result;
+#else
+    return f(x, y);
+#endif
+}
+
 } // namespace detail
 } // namespace rgbcolor
 
