@@ -2,6 +2,7 @@
 // The same result bits on every processor. A million pseudo-random colours go
 // through every operation; each operation's results are folded into a digest,
 // which must equal the digest that the native x86-64 build gives.
+#include <rgbcolor/Primaries.h>
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
@@ -102,6 +103,18 @@ public:
 private:
     std::uint64_t hash = 0xCBF29CE484222325u;
 };
+
+// c with each component's magnitude below 2, the range of light where the
+// conversions and the HDR curves do their work; NaNs stay NaN. Masking a
+// NaN's bits would not do: x87 loads a signalling NaN as a quiet one, so
+// the inputs would differ there.
+RGBColor moderate(const RGBColor& c)
+{
+    const auto masked = [](float component) {
+        return std::isnan(component) ? component : fromBits(bits(component) & 0xBFFFFFFFu);
+    };
+    return RGBColor(masked(c.r), masked(c.g), masked(c.b));
+}
 
 struct Input {
     RGBColor a;
@@ -252,6 +265,46 @@ const Operation operations[] = {
          d.add(rgbcolor::fromCode(code, {rgbcolor::Transfer::BT1886, 16, rgbcolor::Range::full}));
      },
      0x65B35AAD7F1A66C1u},
+    {"encodePQ", [](Digest& d, const Input& in) { d.add(rgbcolor::encodePQ(moderate(in.a))); },
+     0xA2553D8366E708F3u},
+    {"decodePQ", [](Digest& d, const Input& in) { d.add(rgbcolor::decodePQ(in.a)); }, 0x5E542B2F0BB3505Cu},
+    {"encodeHLG", [](Digest& d, const Input& in) { d.add(rgbcolor::encodeHLG(in.a)); }, 0xBE88A27FFE1FD1CBu},
+    {"decodeHLG", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeHLG(moderate(in.a))); },
+     0x43225516EE5D26C4u},
+    {"toCode HDR",
+     [](Digest& d, const Input& in) {
+         const RGBColor m = moderate(in.a);
+         d.add(static_cast<std::uint32_t>(
+             rgbcolor::toCode(m.r, {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full}) |
+             rgbcolor::toCode(m.g, {rgbcolor::Transfer::HLG, 12, rgbcolor::Range::narrow}) << 10));
+         d.add(static_cast<std::uint32_t>(
+             rgbcolor::toCode(m.b, {rgbcolor::Transfer::PQ, 16, rgbcolor::Range::narrow})));
+     },
+     0x46549D3B43462599u},
+    {"fromCode HDR",
+     [](Digest& d, const Input& in) {
+         const auto code = static_cast<std::uint16_t>(bits(in.a.r));
+         d.add(rgbcolor::fromCode(code & 0x3FFu, {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full}));
+         d.add(rgbcolor::fromCode(code, {rgbcolor::Transfer::HLG, 16, rgbcolor::Range::narrow}));
+     },
+     0x1EAB083487898D38u},
+    {"convert",
+     [](Digest& d, const Input& in) {
+         d.add(rgbcolor::convert(in.a, rgbcolor::Primaries::rec709, rgbcolor::Primaries::rec2020));
+         d.add(rgbcolor::convert(moderate(in.a), rgbcolor::Primaries::acesCG, rgbcolor::Primaries::xyz));
+         d.add(rgbcolor::convert(moderate(in.b), rgbcolor::Primaries::xyz, rgbcolor::Primaries::displayP3));
+     },
+     0x20C1D2B09FA1DBB4u},
+    {"toHDR10",
+     [](Digest& d, const Input& in) {
+         const RGBColor m[2] = {moderate(in.a), moderate(in.b)};
+         std::uint32_t words[2];
+         rgbcolor::toHDR10(m, 1, words);
+         rgbcolor::toHDR10(m + 1, 1, words + 1, rgbcolor::Primaries::acesCG, 1000.0f);
+         d.add(words[0]);
+         d.add(words[1]);
+     },
+     0x314CFC36B6ED2E27u},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

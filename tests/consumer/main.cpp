@@ -7,7 +7,7 @@
 // Only RGBColor.h is on the include path under its bare name, and no internal
 // header at all.
 #if __has_include(                                                                                           \
-    <SRGB.h>) || __has_include(<Transfer.h>) || __has_include(<charconv.h>) || __has_include(<format.h>) || \
+    <SRGB.h>) || __has_include(<Transfer.h>) || __has_include(<Primaries.h>) || __has_include(<charconv.h>) || __has_include(<format.h>) || \
     __has_include(<fmt.h>) || __has_include(<Exact.h>) || __has_include(<Precision.h>) ||     \
     __has_include(<detail/Exact.h>) || __has_include(<rgbcolor/detail/Exact.h>) ||            \
     __has_include(<rgbcolor/Exact.h>) || __has_include(<rgbcolor/detail/SRGBTables.inc>)

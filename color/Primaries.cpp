@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include "Primaries.h"
+
+#include "Transfer.h"
+#include "detail/Exact.h"
+#include "detail/Precision.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using rgbcolor::detail::bitsOf;
+using rgbcolor::detail::Exact;
+using rgbcolor::detail::floatOf;
+
+// An integer of up to 192 bits as four doubles of at most 48 bits each,
+// whose sum is exact: part k holds bits 48k to 48k + 47, all with one sign.
+struct Integer {
+    double part[4];
+};
+
+// One row of a conversion: the coefficients as rationals numerator[j] /
+// denominator, with a denominator common to the row, and each rounded to
+// double.
+struct Row {
+    double weight[3];
+    Integer numerator[3];
+    Integer denominator;
+};
+
+// A conversion's three rows; the diagonal, a space to itself, is unused.
+struct Matrix {
+    Row row[3];
+};
+
+#include "detail/Primaries.inc"
+
+// |n| exactly.
+Exact magnitude(const Integer& n) noexcept
+{
+    Exact e(std::fabs(n.part[0]));
+    for (int k = 1; k < 4; ++k)
+        e = e + Exact(std::fabs(n.part[k]));
+    return e;
+}
+
+bool isNegative(const Integer& n) noexcept
+{
+    return n.part[0] < 0.0 || n.part[1] < 0.0 || n.part[2] < 0.0 || n.part[3] < 0.0;
+}
+
+// The float nearest to N / D, the row's exact combination of x, for x
+// finite, found by bisection over the floats' bit patterns from `low` to
+// `high`, between which its magnitude lies: the first float whose upper
+// midpoint the magnitude does not pass, a tie going to the even one.
+float combineExactly(const Row& row, const double x[3], std::uint32_t low, std::uint32_t high) noexcept
+{
+    // Terms of either sign, apart: N = positive - negative.
+    Exact positive(0.0);
+    Exact negative(0.0);
+    for (int j = 0; j < 3; ++j) {
+        if (x[j] == 0.0 || row.weight[j] == 0.0)
+            continue;
+        const Exact term = magnitude(row.numerator[j]) * Exact(std::fabs(x[j]));
+        if (isNegative(row.numerator[j]) == (x[j] < 0.0))
+            positive = positive + term;
+        else
+            negative = negative + term;
+    }
+    const int sign = compare(positive, negative);
+    if (sign == 0)
+        return 0.0f;
+    const Exact& larger = sign > 0 ? positive : negative;
+    const Exact& smaller = sign > 0 ? negative : positive;
+    const Exact denominator = magnitude(row.denominator);
+    // Whether |N / D| stays below the midpoint above the float u, or at it
+    // with u even.
+    const auto roundsTo = [&](std::uint32_t u) {
+        const std::uint32_t infinity = 0x7F800000u;
+        if (u >= infinity)
+            return true;
+        const auto f = static_cast<double>(floatOf(u));
+        const double up = u + 1 < infinity ? static_cast<double>(floatOf(u + 1))
+                                           : 2.0 * f - static_cast<double>(floatOf(u - 1));
+        const int c = compare(larger, smaller + denominator * Exact((f + up) / 2.0));
+        return c < 0 || (c == 0 && (u & 1u) == 0);
+    };
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        if (roundsTo(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const float f = floatOf(low);
+    return sign > 0 ? f : -f;
+}
+
+// The float nearest to the row's combination of the finite x: the double
+// sum is within 5 roundings, 2^-50.6, of the sum of the terms' magnitudes,
+// so the bracket of 2^-48 of that settles it unless it straddles a
+// midpoint, where the exact combination decides.
+float combineFinite(const Row& row, const double x[3]) noexcept
+{
+    const double a = row.weight[0] * x[0];
+    const double b = row.weight[1] * x[1];
+    const double c = row.weight[2] * x[2];
+    const double y = a + b + c;
+    const double e = (std::fabs(a) + std::fabs(b) + std::fabs(c)) * 0x1p-48;
+    if (e == 0.0)
+        return static_cast<float>(y); // every term zero: the signs of zero combine
+    const float lo = rgbcolor::detail::single(static_cast<float>(y - e));
+    const float hi = rgbcolor::detail::single(static_cast<float>(y + e));
+    if (bitsOf(lo) == bitsOf(hi))
+        return lo;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0x7F800000u;
+    if ((lo > 0.0f && hi > 0.0f) || (lo < 0.0f && hi < 0.0f)) {
+        const std::uint32_t l = bitsOf(std::fabs(lo));
+        const std::uint32_t h = bitsOf(std::fabs(hi));
+        low = l < h ? l : h;
+        high = l < h ? h : l;
+    }
+    return combineExactly(row, x, low, high);
+}
+
+// The row's combination of x, whatever x holds.
+float combine(const Row& row, float r, float g, float b) noexcept
+{
+    double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
+    if (std::isfinite(r) && std::isfinite(g) && std::isfinite(b))
+        return combineFinite(row, x);
+    // Infinities and NaNs: a component whose coefficient is 0 takes no part.
+    double sum = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        if (row.weight[j] == 0.0)
+            x[j] = 0.0;
+        else
+            sum += row.weight[j] * x[j];
+    }
+    if (!std::isfinite(sum))
+        return static_cast<float>(sum);
+    return combineFinite(row, x);
+}
+
+RGBColor convertColor(const Matrix& m, float r, float g, float b) noexcept
+{
+    return RGBColor(combine(m.row[0], r, g, b), combine(m.row[1], r, g, b), combine(m.row[2], r, g, b));
+}
+
+const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcept
+{
+    return matrices[static_cast<int>(from)][static_cast<int>(to)];
+}
+
+} // namespace
+
+rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Primaries to) noexcept
+{
+    if (from == to)
+        return color;
+    return convertColor(matrixOf(from, to), color.r, color.g, color.b);
+}
+
+void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
+                       Primaries to) noexcept
+{
+    if (from == to) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = in[i];
+        return;
+    }
+    const Matrix& m = matrixOf(from, to);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float r = in[i].r;
+        const float g = in[i].g;
+        const float b = in[i].b;
+        out[i] = convertColor(m, r, g, b);
+    }
+}
+
+namespace {
+
+// The float nearest to x w / 10000: x w is exact in double and the quotient
+// rounds once, within nearest()'s bound; x w against 10000 m decides near a
+// midpoint.
+float scaled(float x, float w) noexcept
+{
+    const double p = static_cast<double>(x) * static_cast<double>(w);
+    if (!std::isfinite(p) || p == 0.0)
+        return static_cast<float>(p / 10000.0);
+    const double magnitude = std::fabs(p);
+    const float f = rgbcolor::detail::nearest(magnitude / 10000.0, [magnitude](double m) {
+        return compare(Exact(magnitude), Exact(10000.0) * Exact(m));
+    });
+    return p < 0.0 ? -f : f;
+}
+
+} // namespace
+
+void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, Primaries from,
+                       float whiteNits) noexcept
+{
+    const CodeFormat pq10 = {Transfer::PQ, 10, Range::full};
+    for (std::size_t i = 0; i < count; ++i) {
+        const RGBColor c = convert(linear[i], from, Primaries::rec2020);
+        const std::uint32_t r = toCode(scaled(c.r, whiteNits), pq10);
+        const std::uint32_t g = toCode(scaled(c.g, whiteNits), pq10);
+        const std::uint32_t b = toCode(scaled(c.b, whiteNits), pq10);
+        pixels[i] = r | g << 10 | b << 20 | 3u << 30;
+    }
+}
