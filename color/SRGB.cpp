@@ -4,18 +4,9 @@
 #include "detail/Curves.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
+#include "detail/Simd.h"
 
 #include <cmath>
-
-// SSE2 wherever the compiler targets it: GCC and clang say so with __SSE2__,
-// MSVC with _M_X64 (but not for ARM64EC), or with _M_IX86_FP of 2 for 32-bit
-// code built with /arch:SSE2 or above.
-#if defined(__SSE2__) || (defined(_M_X64) && !defined(_M_ARM64EC)) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define RGBCOLOR_SSE2 1
-#include <emmintrin.h>
-#else
-#define RGBCOLOR_SSE2 0
-#endif
 
 namespace {
 

@@ -387,6 +387,7 @@ const std::vector<Format>& codeFormats()
                 if (b == 8 && c.transfer != Transfer::sRGB)
                     continue;
                 for (const Range r : {Range::full, Range::narrow})
+                    // cppcheck-suppress useStlAlgorithm
                     f.push_back({{c.transfer, b, r},
                                  c.step,
                                  c.decoded,
@@ -457,7 +458,32 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
             if (actual != expected(u))
                 findings.add({u, actual, expected(u)});
         });
-        std::cout << "toCode, " << f.name << ": 2^32 inputs, " << findings.mismatches() << " wrong, ";
+        // The rows, from their tables: a chunk's patterns in turn as the
+        // components of a row.
+        const auto tablesStart = std::chrono::steady_clock::now();
+        std::uint16_t probeCodes[3] = {0, 0, 0};
+        const RGBColor probe(0.5f);
+        rgbcolor::toCodes(&probe, 1, probeCodes, f.format); // makes the tables
+        const double tablesSeconds = secondsSince(tablesStart);
+        Findings rows;
+        forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
+            const std::size_t n = static_cast<std::size_t>(to - from);
+            std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
+            for (std::size_t i = 0; i < n; ++i) {
+                float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
+                *component = fromBits(static_cast<std::uint32_t>(from + i));
+            }
+            std::vector<std::uint16_t> codes(3 * row.size());
+            rgbcolor::toCodes(row.data(), row.size(), codes.data(), f.format);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto u = static_cast<std::uint32_t>(from + i);
+                if (codes[i] != expected(u))
+                    rows.add({u, codes[i], expected(u)});
+            }
+        });
+        EXPECT_EQ(rows.mismatches(), 0u) << f.name << ", toCodes: " << rows.report();
+        std::cout << "toCode, " << f.name << ": 2^32 inputs, " << findings.mismatches() << " wrong, toCodes "
+                  << rows.mismatches() << " wrong (tables made in " << tablesSeconds << " s), ";
         if (closest < 0.0)
             std::cout << "the nearest 2^" << closest << " from a half code, ";
         std::cout << "in " << secondsSince(start) << " s\n";
@@ -485,6 +511,18 @@ TEST(TransferExhaustive, CodesDecodeToTheNearestFloat)
                 ADD_FAILURE() << f.name << ": code " << k << " gave " << actual << ", expected " << expected;
             if (k >= o && k <= s + o && rgbcolor::toCode(actual, f.format) != k && ++wrong <= 5)
                 ADD_FAILURE() << f.name << ": code " << k << " does not come back";
+        }
+        // The rows, from their tables, on every code in each place.
+        std::vector<std::uint16_t> codes(3u << f.format.bits);
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            codes[i] = static_cast<std::uint16_t>(i / 3);
+        std::vector<RGBColor> colors(1u << f.format.bits);
+        rgbcolor::fromCodes(codes.data(), colors.size(), colors.data(), f.format);
+        for (std::size_t k = 0; k < colors.size(); ++k) {
+            const std::uint32_t one = bits(rgbcolor::fromCode(static_cast<std::uint16_t>(k), f.format));
+            if ((bits(colors[k].r) != one || bits(colors[k].g) != one || bits(colors[k].b) != one) &&
+                ++wrong <= 5)
+                ADD_FAILURE() << f.name << ": fromCodes differs from fromCode at code " << k;
         }
         EXPECT_EQ(wrong, 0u) << f.name;
     }

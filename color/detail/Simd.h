@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#ifndef RGBCOLOR_DETAIL_SIMD_H
+#define RGBCOLOR_DETAIL_SIMD_H
+
+// Whether the row functions take SSE2's vectors: wherever the compiler
+// targets it, which every x86-64 compiler does by default. GCC and Clang
+// say so with __SSE2__; MSVC with _M_X64 (but not for ARM64EC), or with
+// _M_IX86_FP of 2 for 32-bit code built with /arch:SSE2 or above. Internal
+// to the library; not installed.
+#if defined(__SSE2__) || (defined(_M_X64) && !defined(_M_ARM64EC)) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define RGBCOLOR_SSE2 1
+#include <emmintrin.h>
+#else
+#define RGBCOLOR_SSE2 0
+#endif
+
+#endif
