@@ -4,7 +4,9 @@
 #include "Transfer.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
+#include "detail/Simd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -50,11 +52,18 @@ bool isNegative(const Integer& n) noexcept
     return n.part[0] < 0.0 || n.part[1] < 0.0 || n.part[2] < 0.0 || n.part[3] < 0.0;
 }
 
+#if defined(__GNUC__)
+#define RGBCOLOR_COLD __attribute__((noinline, cold))
+#else
+#define RGBCOLOR_COLD
+#endif
+
 // The float nearest to N / D, the row's exact combination of x, for x
 // finite, found by bisection over the floats' bit patterns from `low` to
 // `high`, between which its magnitude lies: the first float whose upper
 // midpoint the magnitude does not pass, a tie going to the even one.
-float combineExactly(const Row& row, const double x[3], std::uint32_t low, std::uint32_t high) noexcept
+RGBCOLOR_COLD float bisectExactly(const Row& row, const double x[3], std::uint32_t low,
+                                  std::uint32_t high) noexcept
 {
     // Terms of either sign, apart: N = positive - negative.
     Exact positive(0.0);
@@ -97,6 +106,8 @@ float combineExactly(const Row& row, const double x[3], std::uint32_t low, std::
     return sign > 0 ? f : -f;
 }
 
+RGBCOLOR_COLD float combineExactly(const Row& row, const double x[3], float lo, float hi) noexcept;
+
 // The float nearest to the row's combination of the finite x: the double
 // sum is within 5 roundings, 2^-50.6, of the sum of the terms' magnitudes,
 // so the bracket of 2^-48 of that settles it unless it straddles a
@@ -114,6 +125,12 @@ float combineFinite(const Row& row, const double x[3]) noexcept
     const float hi = rgbcolor::detail::single(static_cast<float>(y + e));
     if (bitsOf(lo) == bitsOf(hi))
         return lo;
+    return combineExactly(row, x, lo, hi);
+}
+
+// combineFinite() where the double bracket, from lo to hi, cannot settle.
+RGBCOLOR_COLD float combineExactly(const Row& row, const double x[3], float lo, float hi) noexcept
+{
     std::uint32_t low = 0;
     std::uint32_t high = 0x7F800000u;
     if ((lo > 0.0f && hi > 0.0f) || (lo < 0.0f && hi < 0.0f)) {
@@ -122,16 +139,13 @@ float combineFinite(const Row& row, const double x[3]) noexcept
         low = l < h ? l : h;
         high = l < h ? h : l;
     }
-    return combineExactly(row, x, low, high);
+    return bisectExactly(row, x, low, high);
 }
 
-// The row's combination of x, whatever x holds.
-float combine(const Row& row, float r, float g, float b) noexcept
+// The combination of x with infinities or NaNs among them: a component
+// whose coefficient is 0 takes no part.
+RGBCOLOR_COLD float combineSpecial(const Row& row, double x[3]) noexcept
 {
-    double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
-    if (std::isfinite(r) && std::isfinite(g) && std::isfinite(b))
-        return combineFinite(row, x);
-    // Infinities and NaNs: a component whose coefficient is 0 takes no part.
     double sum = 0.0;
     for (int j = 0; j < 3; ++j) {
         if (row.weight[j] == 0.0)
@@ -142,6 +156,15 @@ float combine(const Row& row, float r, float g, float b) noexcept
     if (!std::isfinite(sum))
         return static_cast<float>(sum);
     return combineFinite(row, x);
+}
+
+// The row's combination of x, whatever x holds.
+inline float combine(const Row& row, float r, float g, float b) noexcept
+{
+    double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
+    if (std::isfinite(r) && std::isfinite(g) && std::isfinite(b))
+        return combineFinite(row, x);
+    return combineSpecial(row, x);
 }
 
 RGBColor convertColor(const Matrix& m, float r, float g, float b) noexcept
@@ -172,11 +195,79 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
         return;
     }
     const Matrix& m = matrixOf(from, to);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if RGBCOLOR_SSE2
+    // Two colours at a time, one to each half of a vector of doubles: the
+    // same steps as combineFinite(), so the same doubles and floats, for the
+    // pairs whose every bracket holds one float; the others go one by one.
+    __m128d weight[3][3];
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            weight[k][j] = _mm_set1_pd(m.row[k].weight[j]);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d scale = _mm_set1_pd(0x1p-48);
+    for (; i + 2 <= count; i += 2) {
+        const float r0 = in[i].r;
+        const float g0 = in[i].g;
+        const float b0 = in[i].b;
+        const float r1 = in[i + 1].r;
+        const float g1 = in[i + 1].g;
+        const float b1 = in[i + 1].b;
+        const __m128d x[3] = {_mm_set_pd(static_cast<double>(r1), static_cast<double>(r0)),
+                              _mm_set_pd(static_cast<double>(g1), static_cast<double>(g0)),
+                              _mm_set_pd(static_cast<double>(b1), static_cast<double>(b0))};
+        __m128 result[3];
+        int settled = 3;
+        for (int k = 0; k < 3; ++k) {
+            const __m128d a = _mm_mul_pd(weight[k][0], x[0]);
+            const __m128d b = _mm_mul_pd(weight[k][1], x[1]);
+            const __m128d c = _mm_mul_pd(weight[k][2], x[2]);
+            const __m128d y = _mm_add_pd(_mm_add_pd(a, b), c);
+            const __m128d e =
+                _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(a, magnitude), _mm_and_pd(b, magnitude)),
+                                      _mm_and_pd(c, magnitude)),
+                           scale);
+            const __m128 lo = _mm_cvtpd_ps(_mm_sub_pd(y, e));
+            const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(y, e));
+            // Equal bits, and an e that is a number: NaNs and infinities
+            // among the inputs make it NaN or infinite.
+            const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi));
+            const __m128d finite = _mm_cmplt_pd(e, _mm_set1_pd(0x1p1000));
+            settled &=
+                (_mm_movemask_ps(_mm_castsi128_ps(same)) & 3) == 3 && _mm_movemask_pd(finite) == 3 ? 3 : 0;
+            result[k] = lo;
+        }
+        if (settled != 3) {
+            for (std::size_t k = i; k < i + 2; ++k)
+                out[k] = convertColor(m, in[k].r, in[k].g, in[k].b);
+            continue;
+        }
+        alignas(16) float v[3][4];
+        for (int k = 0; k < 3; ++k)
+            _mm_store_ps(v[k], result[k]);
+        out[i].r = v[0][0];
+        out[i].g = v[1][0];
+        out[i].b = v[2][0];
+        out[i + 1].r = v[0][1];
+        out[i + 1].g = v[1][1];
+        out[i + 1].b = v[2][1];
+    }
+#endif
+    for (; i < count; ++i) {
         const float r = in[i].r;
         const float g = in[i].g;
         const float b = in[i].b;
-        out[i] = convertColor(m, r, g, b);
+        if (!(std::isfinite(r) && std::isfinite(g) && std::isfinite(b))) {
+            out[i] = convertColor(m, r, g, b);
+            continue;
+        }
+        const double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
+        const float cr = combineFinite(m.row[0], x);
+        const float cg = combineFinite(m.row[1], x);
+        const float cb = combineFinite(m.row[2], x);
+        out[i].r = cr;
+        out[i].g = cg;
+        out[i].b = cb;
     }
 }
 
@@ -202,12 +293,23 @@ float scaled(float x, float w) noexcept
 void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, Primaries from,
                        float whiteNits) noexcept
 {
+    // In blocks: converted and scaled, then coded by the row function.
     const CodeFormat pq10 = {Transfer::PQ, 10, Range::full};
-    for (std::size_t i = 0; i < count; ++i) {
-        const RGBColor c = convert(linear[i], from, Primaries::rec2020);
-        const std::uint32_t r = toCode(scaled(c.r, whiteNits), pq10);
-        const std::uint32_t g = toCode(scaled(c.g, whiteNits), pq10);
-        const std::uint32_t b = toCode(scaled(c.b, whiteNits), pq10);
-        pixels[i] = r | g << 10 | b << 20 | 3u << 30;
+    const std::size_t block = 256;
+    RGBColor scaledBlock[block];
+    std::uint16_t codes[3 * block];
+    for (std::size_t start = 0; start < count; start += block) {
+        const std::size_t n = std::min(count - start, block);
+        convert(linear + start, n, scaledBlock, from, Primaries::rec2020);
+        for (std::size_t i = 0; i < n; ++i) {
+            RGBColor& c = scaledBlock[i];
+            c.r = scaled(c.r, whiteNits);
+            c.g = scaled(c.g, whiteNits);
+            c.b = scaled(c.b, whiteNits);
+        }
+        toCodes(scaledBlock, n, codes, pq10);
+        for (std::size_t i = 0; i < n; ++i)
+            pixels[start + i] = std::uint32_t{codes[3 * i]} | std::uint32_t{codes[3 * i + 1]} << 10 |
+                                std::uint32_t{codes[3 * i + 2]} << 20 | 3u << 30;
     }
 }

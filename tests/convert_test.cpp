@@ -65,8 +65,8 @@ TEST(Convert, OwnPrimariesAndRowsInPlace)
 {
     const RGBColor odd(fromBits(0x7FC01234u), -0.0f, 3e38f);
     for (int p = 0; p < 5; ++p) {
-        const RGBColor same = rgbcolor::convert(odd, static_cast<Primaries>(p), static_cast<Primaries>(p));
-        EXPECT_TRUE(bits(same.r) == 0x7FC01234u && bits(same.g) == 0x80000000u && same.b == 3e38f) << p;
+        const RGBColor back = rgbcolor::convert(odd, static_cast<Primaries>(p), static_cast<Primaries>(p));
+        EXPECT_TRUE(bits(back.r) == 0x7FC01234u && bits(back.g) == 0x80000000u && back.b == 3e38f) << p;
     }
     std::vector<RGBColor> row = {RGBColor(0.25f, 0.5f, 0.75f), RGBColor(1.0f, 0.0f, -0.5f)};
     const RGBColor first = rgbcolor::convert(row[0], Primaries::acesCG, Primaries::xyz);

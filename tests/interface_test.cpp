@@ -2,6 +2,7 @@
 // The colour type's interface, checked at compile time: each signature as
 // users call it, down to const, references and by-value parameters. A drifted
 // signature stops this file from compiling.
+#include <rgbcolor/Primaries.h>
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
@@ -65,6 +66,21 @@ namespace rc = rgbcolor;
 [[maybe_unused]] constexpr float (*decodeVideo)(float) noexcept = &rc::decodeBT1886;
 [[maybe_unused]] constexpr C (*encodeVideoColor)(const C&) noexcept = &rc::encodeBT1886;
 [[maybe_unused]] constexpr C (*decodeVideoColor)(const C&) noexcept = &rc::decodeBT1886;
+[[maybe_unused]] constexpr float (*encodeHDR)(float) noexcept = &rc::encodePQ;
+[[maybe_unused]] constexpr float (*decodeHDR)(float) noexcept = &rc::decodePQ;
+[[maybe_unused]] constexpr C (*encodeHDRColor)(const C&) noexcept = &rc::encodePQ;
+[[maybe_unused]] constexpr C (*decodeHDRColor)(const C&) noexcept = &rc::decodePQ;
+[[maybe_unused]] constexpr float (*encodeBroadcast)(float) noexcept = &rc::encodeHLG;
+[[maybe_unused]] constexpr float (*decodeBroadcast)(float) noexcept = &rc::decodeHLG;
+[[maybe_unused]] constexpr C (*encodeBroadcastColor)(const C&) noexcept = &rc::encodeHLG;
+[[maybe_unused]] constexpr C (*decodeBroadcastColor)(const C&) noexcept = &rc::decodeHLG;
+[[maybe_unused]] constexpr C (*convertColor)(const C&, rc::Primaries, rc::Primaries) noexcept = &rc::convert;
+[[maybe_unused]] constexpr void (*convertRow)(const C*, std::size_t, C*, rc::Primaries,
+                                              rc::Primaries) noexcept = &rc::convert;
+[[maybe_unused]] constexpr void (*hdr10)(const C*, std::size_t, std::uint32_t*, rc::Primaries,
+                                         float) noexcept = &rc::toHDR10;
+static_assert(std::is_same<decltype(rc::toHDR10(nullptr, 0, nullptr)), void>::value,
+              "toHDR10 defaults to Rec. 709 at 203 cd/m^2");
 [[maybe_unused]] constexpr std::uint16_t (*toCodeOf)(float, rc::CodeFormat) noexcept = &rc::toCode;
 [[maybe_unused]] constexpr float (*fromCodeOf)(std::uint16_t, rc::CodeFormat) noexcept = &rc::fromCode;
 [[maybe_unused]] constexpr void (*toCodeRow)(const C*, std::size_t, std::uint16_t*,

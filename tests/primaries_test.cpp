@@ -195,7 +195,7 @@ Matrix3 inverse(const Matrix3& m)
     const Q det = m[0][0] * c[0][0] + m[0][1] * c[1][0] + m[0][2] * c[2][0];
     for (auto& row : c)
         for (Q& e : row)
-            e = e / det;
+            e = e / det; // cppcheck-suppress useStlAlgorithm
     return c;
 }
 
@@ -338,6 +338,7 @@ struct Row {
     Integer denominator;
 };
 struct Matrix {
+    // cppcheck-suppress unusedStructMember
     Row row[3];
 };
 #include "../color/detail/Primaries.inc"
@@ -585,9 +586,17 @@ TEST(Primaries, SearchedHardCasesAreCorrectlyRounded)
             }
             std::size_t wrong = 0;
             std::size_t ties = 0;
-            for (const HardCase& h : cases) {
+            // The row form too, which takes colours two at a time.
+            std::vector<RGBColor> row(cases.size());
+            for (std::size_t k = 0; k < cases.size(); ++k)
+                row[k] = cases[k].color;
+            rgbcolor::convert(row.data(), row.size(), row.data(), static_cast<rgbcolor::Primaries>(from),
+                              static_cast<rgbcolor::Primaries>(to));
+            for (std::size_t k = 0; k < cases.size(); ++k) {
+                const HardCase& h = cases[k];
                 const RGBColor out = rgbcolor::convert(h.color, static_cast<rgbcolor::Primaries>(from),
                                                        static_cast<rgbcolor::Primaries>(to));
+                EXPECT_EQ(out, row[k]) << "the row form differs, at " << text(h.color);
                 const float expected = nearestFloat(combination(m, h.row, h.color));
                 const float actual = h.row == 0 ? out.r : h.row == 1 ? out.g : out.b;
                 EXPECT_EQ(bits(actual), bits(expected)) << names[from] << " to " << names[to] << ", row "
@@ -620,8 +629,11 @@ TEST(Primaries, RandomColoursAreTheNearestFloats)
                 continue;
             const Matrix3 m = elimination::conversion(from, to);
             std::vector<RGBColor> in(200);
-            for (RGBColor& c : in)
-                c = RGBColor(component(random), component(random), component(random));
+            std::generate(in.begin(), in.end(), [&] {
+                const float r = component(random);
+                const float g = component(random);
+                return RGBColor(r, g, component(random));
+            });
             in[0] = RGBColor(1.0f, 1.0f, 1.0f);
             in[1] = RGBColor(1e-40f, -3e38f, 0.0f);
             std::vector<RGBColor> out(in.size());
@@ -658,7 +670,7 @@ void printPrimaries()
         mpz_abs(n, value);
         for (int k = 0; k < 4; ++k) {
             mpz_fdiv_r_2exp(chunk, n, 48);
-            mpz_mul_2exp(chunk, chunk, static_cast<mp_bitcnt_t>(48 * k));
+            mpz_mul_2exp(chunk, chunk, 48 * static_cast<mp_bitcnt_t>(k));
             const double part = sign < 0 ? -mpz_get_d(chunk) : mpz_get_d(chunk);
             std::printf("%s%a", k == 0 ? "" : ", ", part);
             mpz_fdiv_q_2exp(n, n, 48);
