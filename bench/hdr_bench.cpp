@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: MIT
+// HDR and wide gamut, 2^20 colours at a time: linear Rec. 2020 floats to
+// 10-bit PQ codes, Rec. 709 to Rec. 2020, and linear Rec. 709 to HDR10
+// words, with rgbcolor's row functions and with what a user has instead:
+// zimg (its exact and its approximate paths, on planes, its natural form)
+// and OpenColorIO's built-in PQ curve (on interleaved rows, to 10-bit
+// codes) when they are found, a plain float loop with the formula or the
+// matrix, and memcpy of the output bytes as the bound.
+//
+// Run with --count-wrong, the program counts instead how many codes each way
+// gets wrong on every float in [0, 1], and how many matrix components differ
+// from the nearest float, taking rgbcolor's results, which the proofs cover,
+// as the truth.
+#include <rgbcolor/Primaries.h>
+#include <rgbcolor/Transfer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#if RGBCOLOR_BENCH_ZIMG
+#include <zimg.h>
+#endif
+#if RGBCOLOR_BENCH_OCIO
+#include <OpenColorIO/OpenColorIO.h>
+#endif
+
+namespace {
+
+constexpr std::size_t colours = 1u << 20;
+const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+
+// Components uniform in [0, 1].
+const std::vector<RGBColor>& inputs()
+{
+    static const std::vector<RGBColor> in = [] {
+        std::mt19937 random(20261224);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<RGBColor> v(colours);
+        std::generate(v.begin(), v.end(), [&] {
+            const float r = unit(random);
+            const float g = unit(random);
+            return RGBColor(r, g, unit(random));
+        });
+        return v;
+    }();
+    return in;
+}
+
+// Memory aligned to 64 bytes, as zimg's planes must be.
+template <class T>
+struct Aligned {
+    using value_type = T;
+    Aligned() = default;
+    template <class U>
+    explicit Aligned(const Aligned<U>& /*other*/) noexcept
+    {}
+    T* allocate(std::size_t n)
+    {
+        void* p = std::aligned_alloc(64, (n * sizeof(T) + 63) / 64 * 64);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t /*n*/) noexcept
+    {
+        std::free(p);
+    }
+    friend bool operator==(const Aligned& /*a*/, const Aligned& /*b*/)
+    {
+        return true;
+    }
+    friend bool operator!=(const Aligned& /*a*/, const Aligned& /*b*/)
+    {
+        return false;
+    }
+};
+template <class T>
+using Plane = std::vector<T, Aligned<T>>;
+
+// The same colours as three planes.
+struct Planes {
+    Plane<float> r, g, b;
+};
+
+Planes planesOf(const RGBColor* c, std::size_t n)
+{
+    Planes p{Plane<float>(n), Plane<float>(n), Plane<float>(n)};
+    for (std::size_t i = 0; i < n; ++i) {
+        p.r[i] = c[i].r;
+        p.g[i] = c[i].g;
+        p.b[i] = c[i].b;
+    }
+    return p;
+}
+
+// The PQ formula in float, as users write it by hand, rounded by adding 0.5.
+std::uint16_t powfPQ(float y)
+{
+    const float t = std::pow(std::min(std::max(y, 0.0f), 1.0f), 2610.0f / 16384.0f);
+    const float e = std::pow((0.8359375f + 18.8515625f * t) / (1.0f + 18.6875f * t), 78.84375f);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rounding as written by hand
+    return static_cast<std::uint16_t>(e * 1023.0f + 0.5f);
+}
+
+// A colour as a plain struct, which the compiler sees through.
+struct Plain {
+    float r, g, b;
+};
+
+// Rec. 709 to Rec. 2020 as a plain float matrix, the derivation's result
+// rounded to float.
+void floatMatrix(const Plain* in, std::size_t n, Plain* out)
+{
+    const float m[3][3] = {{0.627403896f, 0.329283038f, 0.0433130657f},
+                           {0.0690972894f, 0.919540395f, 0.0113623156f},
+                           {0.0163914389f, 0.0880133079f, 0.895595253f}};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Plain c = in[i];
+        out[i] = {m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b,
+                  m[1][0] * c.r + m[1][1] * c.g + m[1][2] * c.b,
+                  m[2][0] * c.r + m[2][1] * c.g + m[2][2] * c.b};
+    }
+}
+
+std::vector<Plain> plainOf(const std::vector<RGBColor>& c)
+{
+    std::vector<Plain> p(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i)
+        p[i] = {c[i].r, c[i].g, c[i].b};
+    return p;
+}
+
+#if RGBCOLOR_BENCH_ZIMG
+// A zimg graph over planes of `width` x `height`: linear float in primaries
+// `from`, to `to` with transfer `transfer`, as floats or 10-bit codes.
+class Zimg
+{
+public:
+    Zimg(unsigned width, unsigned height, zimg_color_primaries_e from, zimg_color_primaries_e to,
+         zimg_transfer_characteristics_e transfer, bool words, bool approximate, double peak)
+        : w(width), h(height), codes(words)
+    {
+        zimg_image_format src;
+        zimg_image_format dst;
+        zimg_image_format_default(&src, ZIMG_API_VERSION);
+        zimg_image_format_default(&dst, ZIMG_API_VERSION);
+        for (zimg_image_format* f : {&src, &dst}) {
+            f->width = width;
+            f->height = height;
+            f->color_family = ZIMG_COLOR_RGB;
+            f->matrix_coefficients = ZIMG_MATRIX_RGB;
+        }
+        src.pixel_type = ZIMG_PIXEL_FLOAT;
+        src.transfer_characteristics = ZIMG_TRANSFER_LINEAR;
+        src.color_primaries = from;
+        dst.pixel_type = codes ? ZIMG_PIXEL_WORD : ZIMG_PIXEL_FLOAT;
+        dst.depth = codes ? 10 : 32;
+        dst.pixel_range = ZIMG_RANGE_FULL;
+        dst.transfer_characteristics = transfer;
+        dst.color_primaries = to;
+        zimg_graph_builder_params params;
+        zimg_graph_builder_params_default(&params, ZIMG_API_VERSION);
+        params.allow_approximate_gamma = approximate ? 1 : 0;
+        params.nominal_peak_luminance = peak;
+        graph = zimg_filter_graph_build(&src, &dst, &params);
+        if (graph == nullptr) {
+            char message[256];
+            zimg_get_last_error(message, sizeof message);
+            std::fprintf(stderr, "zimg: %s\n", message);
+            std::exit(1);
+        }
+        std::size_t size = 0;
+        zimg_filter_graph_get_tmp_size(graph, &size);
+        tmp.resize(size / sizeof(double) + 64);
+    }
+    Zimg(const Zimg&) = delete;
+    Zimg& operator=(const Zimg&) = delete;
+    ~Zimg()
+    {
+        zimg_filter_graph_free(graph);
+    }
+
+    // in: three float planes; out: three planes of floats or of uint16_t.
+    void run(const float* const* in, void* const* out) const
+    {
+        zimg_image_buffer_const src;
+        zimg_image_buffer dst;
+        std::memset(&src, 0, sizeof src);
+        std::memset(&dst, 0, sizeof dst);
+        src.version = ZIMG_API_VERSION;
+        dst.version = ZIMG_API_VERSION;
+        const std::size_t size = codes ? sizeof(std::uint16_t) : sizeof(float);
+        for (int p = 0; p < 3; ++p) {
+            src.plane[p].data = in[p];
+            src.plane[p].stride = static_cast<std::ptrdiff_t>(w * sizeof(float));
+            src.plane[p].mask = ZIMG_BUFFER_MAX;
+            dst.plane[p].data = out[p];
+            dst.plane[p].stride = static_cast<std::ptrdiff_t>(w * size);
+            dst.plane[p].mask = ZIMG_BUFFER_MAX;
+        }
+        void* aligned = tmp.data();
+        std::size_t space = tmp.size() * sizeof(double);
+        std::align(64, space - 64, aligned, space);
+        zimg_filter_graph_process(graph, &src, &dst, aligned, nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    unsigned w;
+    unsigned h;
+    bool codes;
+    zimg_filter_graph* graph = nullptr;
+    mutable std::vector<double> tmp;
+};
+#endif
+
+#if RGBCOLOR_BENCH_OCIO
+namespace OCIO = OCIO_NAMESPACE;
+
+// OpenColorIO's built-in ST 2084 curve, whose linear input has 1 at 100
+// cd/m^2, from interleaved floats to interleaved 10-bit codes.
+class OpenColorIO
+{
+public:
+    OpenColorIO()
+    {
+        const OCIO::BuiltinTransformRcPtr pq = OCIO::BuiltinTransform::Create();
+        pq->setStyle("CURVE - LINEAR_to_ST-2084");
+        processor = OCIO::Config::CreateRaw()->getProcessor(pq)->getOptimizedCPUProcessor(
+            OCIO::BIT_DEPTH_F32, OCIO::BIT_DEPTH_UINT10, OCIO::OPTIMIZATION_DEFAULT);
+    }
+    // in: 3 n floats, with 1 at 100 cd/m^2; out: 3 n codes.
+    void run(const float* in, std::size_t n, std::uint16_t* out) const
+    {
+        const auto w = static_cast<long>(n);
+        OCIO::PackedImageDesc src(const_cast<float*>(in), w, 1, 3);
+        OCIO::PackedImageDesc dst(out, w, 1, 3, OCIO::BIT_DEPTH_UINT10, 2, 6,
+                                  static_cast<std::ptrdiff_t>(6 * n));
+        processor->apply(src, dst);
+    }
+
+private:
+    OCIO::ConstCPUProcessorRcPtr processor;
+};
+
+// The colours as interleaved floats with 1 at 100 cd/m^2, as OpenColorIO's
+// curve takes them.
+std::vector<float> hundredfold(const RGBColor* c, std::size_t n)
+{
+    std::vector<float> v(3 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        v[3 * i] = 100.0f * c[i].r;
+        v[3 * i + 1] = 100.0f * c[i].g;
+        v[3 * i + 2] = 100.0f * c[i].b;
+    }
+    return v;
+}
+#endif
+
+// The PQ codes of linear Rec. 2020 rows.
+void pqCodes(benchmark::State& state, const std::string& way)
+{
+    const std::vector<RGBColor>& in = inputs();
+    std::vector<std::uint16_t> codes(3 * colours);
+    const Planes planes = planesOf(in.data(), colours);
+    Plane<std::uint16_t> out[3] = {Plane<std::uint16_t>(colours), Plane<std::uint16_t>(colours),
+                                   Plane<std::uint16_t>(colours)};
+    std::function<void()> run;
+    if (way == "RGBColor") {
+        run = [&] { rgbcolor::toCodes(in.data(), colours, codes.data(), pq10); };
+    } else if (way == "powf") {
+        run = [&] {
+            for (std::size_t i = 0; i < colours; ++i) {
+                codes[3 * i] = powfPQ(in[i].r);
+                codes[3 * i + 1] = powfPQ(in[i].g);
+                codes[3 * i + 2] = powfPQ(in[i].b);
+            }
+        };
+    } else if (way == "memcpy") {
+        std::vector<std::uint16_t> source(3 * colours, 1);
+        run = [&codes, source] {
+            std::memcpy(codes.data(), source.data(), source.size() * sizeof source[0]);
+        };
+    }
+#if RGBCOLOR_BENCH_OCIO
+    if (way == "OpenColorIO") {
+        auto ocio = std::make_shared<OpenColorIO>();
+        auto scaled = std::make_shared<std::vector<float>>(hundredfold(in.data(), colours));
+        run = [&codes, ocio, scaled] { ocio->run(scaled->data(), colours, codes.data()); };
+    }
+#endif
+#if RGBCOLOR_BENCH_ZIMG
+    if (way == "zimg" || way == "zimg-approximate") {
+        auto zimg = std::make_shared<Zimg>(1024u, static_cast<unsigned>(colours / 1024), ZIMG_PRIMARIES_2020,
+                                           ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_ST2084, true,
+                                           way == "zimg-approximate", 10000.0);
+        run = [&, zimg] {
+            const float* const src[3] = {planes.r.data(), planes.g.data(), planes.b.data()};
+            void* const dst[3] = {out[0].data(), out[1].data(), out[2].data()};
+            zimg->run(src, dst);
+        };
+    }
+#endif
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+        run();
+        benchmark::DoNotOptimize(codes.data());
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Rec. 709 rows to Rec. 2020.
+void matrix(benchmark::State& state, const std::string& way)
+{
+    const std::vector<RGBColor>& in = inputs();
+    std::vector<RGBColor> out(colours);
+    const Planes planes = planesOf(in.data(), colours);
+    Planes result = planesOf(in.data(), colours);
+    std::function<void()> run;
+    if (way == "RGBColor")
+        run = [&] {
+            rgbcolor::convert(in.data(), colours, out.data(), rgbcolor::Primaries::rec709,
+                              rgbcolor::Primaries::rec2020);
+        };
+    const std::vector<Plain> plainIn = plainOf(in);
+    std::vector<Plain> plainOut(colours);
+    if (way == "float")
+        run = [&] { floatMatrix(plainIn.data(), colours, plainOut.data()); };
+    else if (way == "memcpy")
+        run = [&] { std::memcpy(plainOut.data(), plainIn.data(), colours * sizeof(Plain)); };
+#if RGBCOLOR_BENCH_ZIMG
+    if (way == "zimg") {
+        auto zimg = std::make_shared<Zimg>(1024u, static_cast<unsigned>(colours / 1024), ZIMG_PRIMARIES_709,
+                                           ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_LINEAR, false, false, 100.0);
+        run = [&, zimg] {
+            const float* const src[3] = {planes.r.data(), planes.g.data(), planes.b.data()};
+            void* const dst[3] = {result.r.data(), result.g.data(), result.b.data()};
+            zimg->run(src, dst);
+        };
+    }
+#endif
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+        run();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(plainOut.data());
+        benchmark::DoNotOptimize(result.r.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Linear Rec. 709 rows to HDR10 at 203 cd/m^2.
+void hdr10(benchmark::State& state, const std::string& way)
+{
+    const std::vector<RGBColor>& in = inputs();
+    std::vector<std::uint32_t> words(colours);
+    const Planes planes = planesOf(in.data(), colours);
+    Plane<std::uint16_t> out[3] = {Plane<std::uint16_t>(colours), Plane<std::uint16_t>(colours),
+                                   Plane<std::uint16_t>(colours)};
+    std::function<void()> run;
+    if (way == "RGBColor") {
+        run = [&] { rgbcolor::toHDR10(in.data(), colours, words.data()); };
+    } else if (way == "memcpy") {
+        std::vector<std::uint32_t> source(colours, 1);
+        run = [&words, source] {
+            std::memcpy(words.data(), source.data(), source.size() * sizeof source[0]);
+        };
+    }
+#if RGBCOLOR_BENCH_ZIMG
+    if (way == "zimg" || way == "zimg-approximate") {
+        auto zimg = std::make_shared<Zimg>(1024u, static_cast<unsigned>(colours / 1024), ZIMG_PRIMARIES_709,
+                                           ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_ST2084, true,
+                                           way == "zimg-approximate", 203.0);
+        run = [&, zimg] {
+            const float* const src[3] = {planes.r.data(), planes.g.data(), planes.b.data()};
+            void* const dst[3] = {out[0].data(), out[1].data(), out[2].data()};
+            zimg->run(src, dst);
+        };
+    }
+#endif
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+        run();
+        benchmark::DoNotOptimize(words.data());
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void registerAll()
+{
+    std::vector<std::string> codeWays = {"RGBColor", "powf", "memcpy"};
+    std::vector<std::string> matrixWays = {"RGBColor", "float", "memcpy"};
+    std::vector<std::string> hdr10Ways = {"RGBColor", "memcpy"};
+#if RGBCOLOR_BENCH_ZIMG
+    for (auto* ways : {&codeWays, &hdr10Ways}) {
+        ways->push_back("zimg");
+        ways->push_back("zimg-approximate");
+    }
+    matrixWays.push_back("zimg");
+#endif
+#if RGBCOLOR_BENCH_OCIO
+    codeWays.push_back("OpenColorIO");
+#endif
+    for (const std::string& w : codeWays)
+        benchmark::RegisterBenchmark(("PQCodes/" + w).c_str(), pqCodes, w)->Unit(benchmark::kMillisecond);
+    for (const std::string& w : matrixWays)
+        benchmark::RegisterBenchmark(("Rec709ToRec2020/" + w).c_str(), matrix, w)
+            ->Unit(benchmark::kMillisecond);
+    for (const std::string& w : hdr10Ways)
+        benchmark::RegisterBenchmark(("HDR10/" + w).c_str(), hdr10, w)->Unit(benchmark::kMillisecond);
+}
+
+// How many of the floats in [0, 1] each way maps to a wrong 10-bit PQ code,
+// and how many matrix components on the benchmark's colours differ from
+// the nearest float.
+int countWrong()
+{
+    const std::uint32_t one = 0x3F800000u;
+    const std::size_t chunk = 1u << 20;
+    std::uint64_t powfWrong = 0;
+    std::uint64_t zimgWrong[2] = {0, 0};
+    std::uint64_t ocioWrong = 0;
+#if RGBCOLOR_BENCH_OCIO
+    const OpenColorIO ocio;
+    std::vector<float> hundred(3 * chunk);
+    std::vector<std::uint16_t> ocioCodes(3 * chunk);
+#endif
+    Plane<float> x(chunk);
+    std::vector<RGBColor> row(chunk);
+    std::vector<std::uint16_t> truth(3 * chunk);
+    Plane<std::uint16_t> plane(chunk);
+#if RGBCOLOR_BENCH_ZIMG
+    const Zimg exact(1024u, chunk / 1024, ZIMG_PRIMARIES_2020, ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_ST2084,
+                     true, false, 10000.0);
+    const Zimg approximate(1024u, chunk / 1024, ZIMG_PRIMARIES_2020, ZIMG_PRIMARIES_2020,
+                           ZIMG_TRANSFER_ST2084, true, true, 10000.0);
+#endif
+    for (std::uint64_t from = 0; from <= one; from += chunk) {
+        for (std::size_t i = 0; i < chunk; ++i) {
+            const auto u = static_cast<std::uint32_t>(std::min<std::uint64_t>(from + i, one));
+            std::memcpy(&x[i], &u, sizeof u);
+            row[i] = RGBColor(x[i]);
+        }
+        rgbcolor::toCodes(row.data(), chunk, truth.data(), pq10);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, one + 1 - from));
+        for (std::size_t i = 0; i < n; ++i)
+            powfWrong += powfPQ(x[i]) != truth[3 * i] ? 1 : 0;
+#if RGBCOLOR_BENCH_OCIO
+        for (std::size_t i = 0; i < chunk; ++i)
+            hundred[3 * i] = hundred[3 * i + 1] = hundred[3 * i + 2] = 100.0f * x[i];
+        ocio.run(hundred.data(), chunk, ocioCodes.data());
+        for (std::size_t i = 0; i < n; ++i)
+            ocioWrong += ocioCodes[3 * i] != truth[3 * i] ? 1 : 0;
+#endif
+#if RGBCOLOR_BENCH_ZIMG
+        const Zimg* graphs[2] = {&exact, &approximate};
+        for (int g = 0; g < 2; ++g) {
+            const float* const src[3] = {x.data(), x.data(), x.data()};
+            void* const dst[3] = {plane.data(), plane.data(), plane.data()};
+            graphs[g]->run(src, dst);
+            for (std::size_t i = 0; i < n; ++i)
+                zimgWrong[g] += plane[i] != truth[3 * i] ? 1 : 0;
+        }
+#endif
+    }
+    std::printf("\nWrong 10-bit PQ codes over the %u floats in [0, 1]\n\n", one + 1);
+    std::printf("| way | wrong codes |\n|---|---:|\n| RGBColor | 0 (proved) |\n| powf | %llu |\n",
+                static_cast<unsigned long long>(powfWrong));
+#if RGBCOLOR_BENCH_OCIO
+    std::printf("| OpenColorIO, input times 100 | %llu |\n", static_cast<unsigned long long>(ocioWrong));
+#else
+    static_cast<void>(ocioWrong);
+#endif
+#if RGBCOLOR_BENCH_ZIMG
+    std::printf("| zimg | %llu |\n| zimg, approximate | %llu |\n",
+                static_cast<unsigned long long>(zimgWrong[0]), static_cast<unsigned long long>(zimgWrong[1]));
+#endif
+
+    const std::vector<RGBColor>& in = inputs();
+    std::vector<RGBColor> exactOut(colours);
+    std::vector<Plain> floatOut(colours);
+    rgbcolor::convert(in.data(), colours, exactOut.data(), rgbcolor::Primaries::rec709,
+                      rgbcolor::Primaries::rec2020);
+    const std::vector<Plain> plainIn = plainOf(in);
+    floatMatrix(plainIn.data(), colours, floatOut.data());
+    const auto differing = [&](const float* r, const float* g, const float* b) {
+        std::uint64_t d = 0;
+        for (std::size_t i = 0; i < colours; ++i)
+            d += (r[i] != exactOut[i].r ? 1 : 0) + (g[i] != exactOut[i].g ? 1 : 0) +
+                 (b[i] != exactOut[i].b ? 1 : 0);
+        return d;
+    };
+    Planes f = planesOf(in.data(), colours);
+    for (std::size_t i = 0; i < colours; ++i) {
+        f.r[i] = floatOut[i].r;
+        f.g[i] = floatOut[i].g;
+        f.b[i] = floatOut[i].b;
+    }
+    std::printf("\nRec. 709 to Rec. 2020 components other than the nearest float, of %zu\n\n", 3 * colours);
+    std::printf("| way | components |\n|---|---:|\n| RGBColor | 0 (the exact combination) |\n| float matrix "
+                "| %llu |\n",
+                static_cast<unsigned long long>(differing(f.r.data(), f.g.data(), f.b.data())));
+#if RGBCOLOR_BENCH_ZIMG
+    const Zimg zimgMatrix(1024u, static_cast<unsigned>(colours / 1024), ZIMG_PRIMARIES_709,
+                          ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_LINEAR, false, false, 100.0);
+    const Planes p = planesOf(in.data(), colours);
+    Planes z = planesOf(in.data(), colours);
+    const float* const src[3] = {p.r.data(), p.g.data(), p.b.data()};
+    void* const dst[3] = {z.r.data(), z.g.data(), z.b.data()};
+    zimgMatrix.run(src, dst);
+    std::printf("| zimg | %llu |\n",
+                static_cast<unsigned long long>(differing(z.r.data(), z.g.data(), z.b.data())));
+#endif
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--count-wrong") == 0)
+        return countWrong();
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
