@@ -273,12 +273,11 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
 
 namespace {
 
-// The float nearest to x w / 10000: x w is exact in double and the quotient
-// rounds once, within nearest()'s bound; x w against 10000 m decides near a
-// midpoint.
-float scaled(float x, float w) noexcept
+// The float nearest to the real p / 10000, p = x w, which is exact in
+// double: the quotient rounded once, within nearest()'s bound, and p against
+// 10000 m near a midpoint.
+RGBCOLOR_COLD float scaledExactly(double p) noexcept
 {
-    const double p = static_cast<double>(x) * static_cast<double>(w);
     if (!std::isfinite(p) || p == 0.0)
         return static_cast<float>(p / 10000.0);
     const double magnitude = std::fabs(p);
@@ -286,6 +285,20 @@ float scaled(float x, float w) noexcept
         return compare(Exact(magnitude), Exact(10000.0) * Exact(m));
     });
     return p < 0.0 ? -f : f;
+}
+
+// The float nearest to x w / 10000. Times 10^-4 rounded to double, the
+// product is within 2^-52 of the quotient, so a bracket of 2^-45 around it
+// settles nearly every float; NaNs, infinities and zeros settle in it too.
+inline float scaled(float x, float w) noexcept
+{
+    const double p = static_cast<double>(x) * static_cast<double>(w);
+    const double d = p * 1e-4;
+    const float lo = rgbcolor::detail::single(static_cast<float>(d * (1.0 - 0x1p-45)));
+    const float hi = rgbcolor::detail::single(static_cast<float>(d * (1.0 + 0x1p-45)));
+    if (bitsOf(lo) == bitsOf(hi))
+        return lo;
+    return scaledExactly(p);
 }
 
 } // namespace
