@@ -150,7 +150,7 @@ class Zimg
 public:
     Zimg(unsigned width, unsigned height, zimg_color_primaries_e from, zimg_color_primaries_e to,
          zimg_transfer_characteristics_e transfer, bool words, bool approximate, double peak)
-        : w(width), h(height), codes(words)
+        : w(width), codes(words)
     {
         zimg_image_format src;
         zimg_image_format dst;
@@ -218,7 +218,6 @@ public:
 
 private:
     unsigned w;
-    unsigned h;
     bool codes;
     zimg_filter_graph* graph = nullptr;
     mutable std::vector<double> tmp;

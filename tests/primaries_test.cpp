@@ -157,8 +157,8 @@ Vector xyzOf(const char* const xy[2])
 Matrix3 product(const Matrix3& a, const Matrix3& b)
 {
     Matrix3 p;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             p[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
     return p;
 }
@@ -166,7 +166,7 @@ Matrix3 product(const Matrix3& a, const Matrix3& b)
 Vector product(const Matrix3& a, const Vector& v)
 {
     Vector p;
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         p[i] = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2];
     return p;
 }
@@ -174,8 +174,8 @@ Vector product(const Matrix3& a, const Vector& v)
 Matrix3 identity()
 {
     Matrix3 m;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             m[i][j] = Q(i == j ? 1 : 0, 1);
     return m;
 }
@@ -185,7 +185,7 @@ namespace adjugate {
 
 Matrix3 inverse(const Matrix3& m)
 {
-    const auto minor = [&m](int r0, int r1, int c0, int c1) {
+    const auto minor = [&m](std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1) {
         return m[r0][c0] * m[r1][c1] - m[r0][c1] * m[r1][c0];
     };
     Matrix3 c;
@@ -204,14 +204,14 @@ Matrix3 inverse(const Matrix3& m)
 Matrix3 toXYZ(const Space& s)
 {
     Matrix3 p;
-    for (int j = 0; j < 3; ++j) {
+    for (std::size_t j = 0; j < 3; ++j) {
         const Vector c = xyzOf(s.primaries[j]);
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             p[i][j] = c[i];
     }
     const Vector scale = product(inverse(p), xyzOf(s.white));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             p[i][j] = p[i][j] * scale[j];
     return p;
 }
@@ -220,19 +220,19 @@ Matrix3 toXYZ(const Space& s)
 Matrix3 adaptation(const char* const from[2], const char* const to[2])
 {
     Matrix3 b;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             b[i][j] = Q(bradford[i][j]);
     const Vector s = product(b, xyzOf(from));
     const Vector d = product(b, xyzOf(to));
     Matrix3 scale = identity();
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         scale[i][i] = d[i] / s[i];
     return product(inverse(b), product(scale, b));
 }
 
 // RGB of space k, or XYZ for k = 4, to D65 XYZ.
-Matrix3 toD65(int k)
+Matrix3 toD65(std::size_t k)
 {
     if (k == 4)
         return identity();
@@ -240,7 +240,7 @@ Matrix3 toD65(int k)
     return k == 3 ? product(adaptation(acesWhite, d65), m) : m;
 }
 
-Matrix3 conversion(int from, int to)
+Matrix3 conversion(std::size_t from, std::size_t to)
 {
     return product(inverse(toD65(to)), toD65(from));
 }
@@ -254,22 +254,22 @@ namespace elimination {
 // X with A X = B.
 Matrix3 solve(Matrix3 a, Matrix3 b)
 {
-    for (int c = 0; c < 3; ++c) {
-        int pivot = c;
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::size_t pivot = c;
         while (a[pivot][c].isZero())
             ++pivot;
         std::swap(a[c], a[pivot]);
         std::swap(b[c], b[pivot]);
         const Q p = a[c][c];
-        for (int j = 0; j < 3; ++j) {
+        for (std::size_t j = 0; j < 3; ++j) {
             a[c][j] = a[c][j] / p;
             b[c][j] = b[c][j] / p;
         }
-        for (int r = 0; r < 3; ++r) {
+        for (std::size_t r = 0; r < 3; ++r) {
             if (r == c)
                 continue;
             const Q f = a[r][c];
-            for (int j = 0; j < 3; ++j) {
+            for (std::size_t j = 0; j < 3; ++j) {
                 a[r][j] = a[r][j] - f * a[c][j];
                 b[r][j] = b[r][j] - f * b[c][j];
             }
@@ -281,24 +281,24 @@ Matrix3 solve(Matrix3 a, Matrix3 b)
 Matrix3 toXYZ(const Space& s, const char* const white[2])
 {
     Matrix3 p;
-    for (int j = 0; j < 3; ++j) {
+    for (std::size_t j = 0; j < 3; ++j) {
         const Vector c = xyzOf(s.primaries[j]);
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             p[i][j] = c[i];
     }
     // P S = W as a matrix equation with W in the first column.
     Matrix3 w;
     const Vector wv = xyzOf(white);
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         w[i] = {wv[i], Q(0, 1), Q(0, 1)};
     const Matrix3 scale = solve(p, w);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             p[i][j] = p[i][j] * scale[j][0];
     return p;
 }
 
-Matrix3 toD65(int k)
+Matrix3 toD65(std::size_t k)
 {
     if (k == 4)
         return identity();
@@ -306,19 +306,19 @@ Matrix3 toD65(int k)
         return toXYZ(spaces[k], d65);
     // AP1 to cone responses, scaled from ACES's white to D65's, and back.
     Matrix3 b;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             b[i][j] = Q(bradford[i][j]);
     Matrix3 cone = product(b, toXYZ(spaces[3], acesWhite));
     const Vector s = product(b, xyzOf(acesWhite));
     const Vector d = product(b, xyzOf(d65));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
             cone[i][j] = cone[i][j] * d[i] / s[i];
     return solve(b, cone);
 }
 
-Matrix3 conversion(int from, int to)
+Matrix3 conversion(std::size_t from, std::size_t to)
 {
     return solve(toD65(to), toD65(from));
 }
@@ -380,15 +380,15 @@ TEST(PrimariesDerivation, TableHoldsTheMatricesOfASecondDerivation)
     mpz_t d;
     mpz_init(n);
     mpz_init(d);
-    for (int from = 0; from < 5; ++from) {
-        for (int to = 0; to < 5; ++to) {
+    for (std::size_t from = 0; from < 5; ++from) {
+        for (std::size_t to = 0; to < 5; ++to) {
             if (from == to)
                 continue;
             const Matrix3 expected = elimination::conversion(from, to);
-            for (int i = 0; i < 3; ++i) {
+            for (std::size_t i = 0; i < 3; ++i) {
                 const table::Row& row = table::matrices[from][to].row[i];
                 integerOf(row.denominator, d);
-                for (int j = 0; j < 3; ++j) {
+                for (std::size_t j = 0; j < 3; ++j) {
                     integerOf(row.numerator[j], n);
                     Q actual;
                     mpq_set_num(actual.get(), n);
@@ -410,10 +410,10 @@ TEST(PrimariesDerivation, WhiteAndPrimariesLandWhereTheStandardsPutThem)
 {
     // D65 white is RGB (1, 1, 1) in every D65 space, and Rec. 709's red
     // primary has the chromaticity (0.64, 0.33).
-    for (int k : {0, 1, 2}) {
+    for (std::size_t k = 0; k < 3; ++k) {
         const Vector w = product(elimination::toD65(k), Vector{Q(1, 1), Q(1, 1), Q(1, 1)});
         const Vector expected = xyzOf(d65);
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             EXPECT_TRUE(w[i] == expected[i]) << names[k];
     }
     const Matrix3 m = elimination::toD65(0);
@@ -423,7 +423,7 @@ TEST(PrimariesDerivation, WhiteAndPrimariesLandWhereTheStandardsPutThem)
     // ACEScg white, (1, 1, 1), lands on D65 after the adaptation.
     const Vector aces = product(adjugate::toD65(3), Vector{Q(1, 1), Q(1, 1), Q(1, 1)});
     const Vector white = xyzOf(d65);
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(aces[i] == white[i]) << "ACEScg white, " << i;
 }
 
@@ -456,7 +456,7 @@ Q rationalOf(float f)
 }
 
 // The exact combination of a row of m with a colour.
-Q combination(const Matrix3& m, int i, const RGBColor& c)
+Q combination(const Matrix3& m, std::size_t i, const RGBColor& c)
 {
     return m[i][0] * rationalOf(c.r) + m[i][1] * rationalOf(c.g) + m[i][2] * rationalOf(c.b);
 }
@@ -493,7 +493,7 @@ float doubleOnly(const table::Row& row, const RGBColor& c)
 // A hard case: a colour whose component `row` lies near a midpoint.
 struct HardCase {
     RGBColor color;
-    int row;
+    std::size_t row;
     double distance;
 };
 
@@ -506,8 +506,8 @@ std::vector<HardCase> searchHardCases(const Matrix3& m, std::mt19937& random, in
     std::uniform_real_distribution<float> component(-0.25f, 1.5f);
     std::vector<HardCase> found;
     for (int attempt = 0; attempt < 200 * wanted && static_cast<int>(found.size()) < wanted; ++attempt) {
-        const int row = attempt % 3;
-        int solved = 2;
+        const auto row = static_cast<std::size_t>(attempt % 3);
+        std::size_t solved = 2;
         while (m[row][solved].isZero())
             --solved;
         float c[3] = {component(random), component(random), component(random)};
@@ -536,8 +536,8 @@ std::vector<HardCase> ties(const Matrix3& m)
     std::vector<HardCase> found;
     mpz_t odd;
     mpz_init(odd);
-    for (int row = 0; row < 3; ++row) {
-        for (int j = 0; j < 3; ++j) {
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (std::size_t j = 0; j < 3; ++j) {
             if (m[row][j].isZero())
                 continue;
             mpz_abs(odd, mpq_numref(m[row][j].get()));
@@ -574,8 +574,8 @@ TEST(Primaries, SearchedHardCasesAreCorrectlyRounded)
     std::mt19937 random(2026);
     std::size_t doubleOnlyWrong = 0;
     std::size_t total = 0;
-    for (int from = 0; from < 5; ++from) {
-        for (int to = 0; to < 5; ++to) {
+    for (std::size_t from = 0; from < 5; ++from) {
+        for (std::size_t to = 0; to < 5; ++to) {
             if (from == to)
                 continue;
             const Matrix3 m = elimination::conversion(from, to);
@@ -623,8 +623,8 @@ TEST(Primaries, RandomColoursAreTheNearestFloats)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> component(-0.5f, 2.0f);
-    for (int from = 0; from < 5; ++from) {
-        for (int to = 0; to < 5; ++to) {
+    for (std::size_t from = 0; from < 5; ++from) {
+        for (std::size_t to = 0; to < 5; ++to) {
             if (from == to)
                 continue;
             const Matrix3 m = elimination::conversion(from, to);
@@ -641,7 +641,7 @@ TEST(Primaries, RandomColoursAreTheNearestFloats)
                               static_cast<rgbcolor::Primaries>(to));
             for (std::size_t k = 0; k < in.size(); ++k) {
                 const float got[3] = {out[k].r, out[k].g, out[k].b};
-                for (int i = 0; i < 3; ++i)
+                for (std::size_t i = 0; i < 3; ++i)
                     EXPECT_EQ(bits(got[i]), bits(nearestFloat(combination(m, i, in[k]))))
                         << names[from] << " to " << names[to] << ", " << text(in[k]) << ", row " << i;
             }
@@ -668,7 +668,7 @@ void printPrimaries()
         std::printf("{{");
         const int sign = mpz_sgn(value);
         mpz_abs(n, value);
-        for (int k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < 4; ++k) {
             mpz_fdiv_r_2exp(chunk, n, 48);
             mpz_mul_2exp(chunk, chunk, 48 * static_cast<mp_bitcnt_t>(k));
             const double part = sign < 0 ? -mpz_get_d(chunk) : mpz_get_d(chunk);
@@ -681,22 +681,22 @@ void printPrimaries()
         }
         std::printf("}}");
     };
-    for (int from = 0; from < 5; ++from) {
+    for (std::size_t from = 0; from < 5; ++from) {
         std::printf("    {\n");
-        for (int to = 0; to < 5; ++to) {
+        for (std::size_t to = 0; to < 5; ++to) {
             if (from == to) {
                 std::printf("        {}, // %s\n", names[from]);
                 continue;
             }
             const Matrix3 m = adjugate::conversion(from, to);
             std::printf("        {{ // %s to %s\n", names[from], names[to]);
-            for (int i = 0; i < 3; ++i) {
+            for (std::size_t i = 0; i < 3; ++i) {
                 mpz_set_ui(common, 1);
-                for (int j = 0; j < 3; ++j)
+                for (std::size_t j = 0; j < 3; ++j)
                     mpz_lcm(common, common, mpq_denref(m[i][j].get()));
                 std::printf("            {{%a, %a, %a},\n             {", nearestDouble(m[i][0]),
                             nearestDouble(m[i][1]), nearestDouble(m[i][2]));
-                for (int j = 0; j < 3; ++j) {
+                for (std::size_t j = 0; j < 3; ++j) {
                     mpz_t num;
                     mpz_init(num);
                     mpz_divexact(num, common, mpq_denref(m[i][j].get()));
