@@ -267,6 +267,22 @@ std::vector<float> hundredfold(const RGBColor* c, std::size_t n)
 }
 #endif
 
+#if RGBCOLOR_BENCH_ZIMG
+// A run of zimg's graph from linear float planes in primaries `from` to
+// Rec. 2020 PQ 10-bit planes, with `peak` cd/m^2 at 1.
+std::function<void()> zimgCodes(const Planes& planes, Plane<std::uint16_t>* out, zimg_color_primaries_e from,
+                                bool approximate, double peak)
+{
+    auto zimg = std::make_shared<Zimg>(1024u, static_cast<unsigned>(colours / 1024), from,
+                                       ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_ST2084, true, approximate, peak);
+    return [zimg, &planes, out] {
+        const float* const src[3] = {planes.r.data(), planes.g.data(), planes.b.data()};
+        void* const dst[3] = {out[0].data(), out[1].data(), out[2].data()};
+        zimg->run(src, dst);
+    };
+}
+#endif
+
 // The PQ codes of linear Rec. 2020 rows.
 void pqCodes(benchmark::State& state, const std::string& way)
 {
@@ -300,16 +316,8 @@ void pqCodes(benchmark::State& state, const std::string& way)
     }
 #endif
 #if RGBCOLOR_BENCH_ZIMG
-    if (way == "zimg" || way == "zimg-approximate") {
-        auto zimg = std::make_shared<Zimg>(1024u, static_cast<unsigned>(colours / 1024), ZIMG_PRIMARIES_2020,
-                                           ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_ST2084, true,
-                                           way == "zimg-approximate", 10000.0);
-        run = [&, zimg] {
-            const float* const src[3] = {planes.r.data(), planes.g.data(), planes.b.data()};
-            void* const dst[3] = {out[0].data(), out[1].data(), out[2].data()};
-            zimg->run(src, dst);
-        };
-    }
+    if (way == "zimg" || way == "zimg-approximate")
+        run = zimgCodes(planes, out, ZIMG_PRIMARIES_2020, way == "zimg-approximate", 10000.0);
 #endif
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         run();
@@ -376,16 +384,8 @@ void hdr10(benchmark::State& state, const std::string& way)
         };
     }
 #if RGBCOLOR_BENCH_ZIMG
-    if (way == "zimg" || way == "zimg-approximate") {
-        auto zimg = std::make_shared<Zimg>(1024u, static_cast<unsigned>(colours / 1024), ZIMG_PRIMARIES_709,
-                                           ZIMG_PRIMARIES_2020, ZIMG_TRANSFER_ST2084, true,
-                                           way == "zimg-approximate", 203.0);
-        run = [&, zimg] {
-            const float* const src[3] = {planes.r.data(), planes.g.data(), planes.b.data()};
-            void* const dst[3] = {out[0].data(), out[1].data(), out[2].data()};
-            zimg->run(src, dst);
-        };
-    }
+    if (way == "zimg" || way == "zimg-approximate")
+        run = zimgCodes(planes, out, ZIMG_PRIMARIES_709, way == "zimg-approximate", 203.0);
 #endif
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         run();

@@ -4,6 +4,7 @@
 #include "Transfer.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
+#include "detail/PrimariesTable.h"
 #include "detail/Simd.h"
 
 #include <algorithm>
@@ -16,27 +17,10 @@ using rgbcolor::detail::bitsOf;
 using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
 
-// An integer of up to 192 bits as four doubles of at most 48 bits each,
-// whose sum is exact: part k holds bits 48k to 48k + 47, all with one sign.
-struct Integer {
-    double part[4];
-};
-
-// One row of a conversion: the coefficients as rationals numerator[j] /
-// denominator, with a denominator common to the row, and each rounded to
-// double.
-struct Row {
-    double weight[3];
-    Integer numerator[3];
-    Integer denominator;
-};
-
-// A conversion's three rows; the diagonal, a space to itself, is unused.
-struct Matrix {
-    Row row[3];
-};
-
-#include "detail/Primaries.inc"
+using rgbcolor::detail::primaries::Integer;
+using rgbcolor::detail::primaries::matrices;
+using rgbcolor::detail::primaries::Matrix;
+using rgbcolor::detail::primaries::Row;
 
 // |n| exactly.
 Exact magnitude(const Integer& n) noexcept

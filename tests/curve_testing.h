@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <ios>
 #include <sstream>
+#include <vector>
 
 /// A float function's input and its expected result, as bit patterns.
 struct Case {
@@ -30,6 +31,16 @@ inline testing::AssertionResult sameFloat(float actual, std::uint32_t expected)
     message << std::setprecision(9) << "gave " << actual << " (0x" << std::hex << bits(actual)
             << "), expected " << e << " (0x" << expected << ")";
     return testing::AssertionFailure() << message.str();
+}
+
+/// Each case's input through `f`, its result against the expected pattern.
+template <class F>
+void expectCases(const std::vector<Case>& cases, F f)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameFloat(f(fromBits(c.input)), c.expected));
+    }
 }
 
 #endif

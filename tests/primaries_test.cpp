@@ -327,22 +327,10 @@ Matrix3 conversion(std::size_t from, std::size_t to)
 
 } // namespace
 
-// The library's table, with the types it is written in.
-namespace table {
-struct Integer {
-    double part[4];
-};
-struct Row {
-    double weight[3];
-    Integer numerator[3];
-    Integer denominator;
-};
-struct Matrix {
-    // cppcheck-suppress unusedStructMember
-    Row row[3];
-};
-#include "../color/detail/Primaries.inc"
-} // namespace table
+// The library's table.
+#include "../color/detail/PrimariesTable.h"
+
+namespace table = rgbcolor::detail::primaries;
 
 namespace {
 

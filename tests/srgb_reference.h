@@ -13,6 +13,7 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +131,56 @@ inline void decodedPower(mpfr_ptr y, mpfr_srcptr v)
     mpfr_pow(y, y, p.get(), MPFR_RNDN);
 }
 
+/// The smallest relative distance, as log2, between a real result that MPFR
+/// settled and the boundary it was compared with, in this thread.
+inline thread_local double closest = 0.0;
+
+/// Notes `distance`, relative to `value`, as a candidate for `closest`.
+inline void noteDistance(mpfr_srcptr distance, mpfr_srcptr value)
+{
+    if (mpfr_zero_p(value) || mpfr_inf_p(value))
+        return;
+    Real q(64);
+    mpfr_div(q.get(), distance, value, MPFR_RNDN);
+    mpfr_abs(q.get(), q.get(), MPFR_RNDN);
+    if (mpfr_zero_p(q.get())) {
+        closest = -std::numeric_limits<double>::infinity();
+        return;
+    }
+    long e = 0;
+    const double m = mpfr_get_d_2exp(&e, q.get(), MPFR_RNDN);
+    closest = std::min(closest, std::log2(m) + static_cast<double>(e));
+}
+
+/// The float nearest to the real `y`, which is within 2^-300 of itself,
+/// and the distance from y to the nearer midpoint around that float noted.
+inline float settledNoting(mpfr_ptr y, float& out)
+{
+    if (!settled(y, out))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (std::isinf(out) || out == 0.0f)
+        return out;
+    Real mid;
+    Real gap;
+    Real best;
+    mpfr_set_inf(best.get(), 1);
+    for (const float other :
+         {std::nextafter(out, 0.0f), std::nextafter(out, std::numeric_limits<float>::infinity())}) {
+        if (std::isinf(other))
+            continue;
+        mpfr_set_flt(mid.get(), out, MPFR_RNDN);
+        Real o;
+        mpfr_set_flt(o.get(), other, MPFR_RNDN);
+        mpfr_add(mid.get(), mid.get(), o.get(), MPFR_RNDN);
+        mpfr_div_2ui(mid.get(), mid.get(), 1, MPFR_RNDN); // exact
+        mpfr_sub(gap.get(), y, mid.get(), MPFR_RNDN);
+        mpfr_abs(gap.get(), gap.get(), MPFR_RNDN);
+        mpfr_min(best.get(), best.get(), gap.get(), MPFR_RNDN);
+    }
+    noteDistance(best.get(), y);
+    return out;
+}
+
 /// How many inputs the double evaluation could not settle; MPFR settled them.
 inline thread_local std::uint64_t mpfrCalls = 0;
 
@@ -146,9 +197,7 @@ float nearest(double y, double bound, Exact exact)
     Real r;
     exact(r.get());
     float out = 0.0f;
-    if (!settled(r.get(), out))
-        return std::numeric_limits<float>::quiet_NaN(); // never seen: a test fails on it
-    return out;
+    return settledNoting(r.get(), out); // NaN if unsettled, never seen: a test fails on it
 }
 
 /// e(x) rounded to the nearest float, for x a positive finite float. The

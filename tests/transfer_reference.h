@@ -15,8 +15,7 @@
 //        a = 0.17883277, b = 0.28466892, c = 0.55991073
 //
 // Every input MPFR settles also reports how near its real value lies to the
-// rounding boundary it was settled against, relative to the value: the
-// nearest any input comes is what a method that is not exact must beat.
+// rounding boundary it was settled against (srgb_reference.h's closest).
 #include "srgb_reference.h"
 
 #include <gmp.h>
@@ -28,72 +27,6 @@
 #include <limits>
 
 namespace reference {
-
-/// The smallest relative distance, as log2, between a real result that MPFR
-/// settled and the boundary it was compared with, in this thread.
-inline thread_local double closest = 0.0;
-
-/// Notes `distance`, relative to `value`, as a candidate for `closest`.
-inline void noteDistance(mpfr_srcptr distance, mpfr_srcptr value)
-{
-    if (mpfr_zero_p(value) || mpfr_inf_p(value))
-        return;
-    Real q(64);
-    mpfr_div(q.get(), distance, value, MPFR_RNDN);
-    mpfr_abs(q.get(), q.get(), MPFR_RNDN);
-    if (mpfr_zero_p(q.get())) {
-        closest = -std::numeric_limits<double>::infinity();
-        return;
-    }
-    long e = 0;
-    const double m = mpfr_get_d_2exp(&e, q.get(), MPFR_RNDN);
-    closest = std::min(closest, std::log2(m) + static_cast<double>(e));
-}
-
-/// The float nearest to the real `y`, which is within 2^-300 of itself,
-/// and the distance from y to the nearer midpoint around that float noted.
-inline float settledNoting(mpfr_ptr y, float& out)
-{
-    if (!settled(y, out))
-        return std::numeric_limits<float>::quiet_NaN();
-    if (std::isinf(out) || out == 0.0f)
-        return out;
-    Real mid;
-    Real gap;
-    Real best;
-    mpfr_set_inf(best.get(), 1);
-    for (const float other :
-         {std::nextafter(out, 0.0f), std::nextafter(out, std::numeric_limits<float>::infinity())}) {
-        if (std::isinf(other))
-            continue;
-        mpfr_set_flt(mid.get(), out, MPFR_RNDN);
-        Real o;
-        mpfr_set_flt(o.get(), other, MPFR_RNDN);
-        mpfr_add(mid.get(), mid.get(), o.get(), MPFR_RNDN);
-        mpfr_div_2ui(mid.get(), mid.get(), 1, MPFR_RNDN); // exact
-        mpfr_sub(gap.get(), y, mid.get(), MPFR_RNDN);
-        mpfr_abs(gap.get(), gap.get(), MPFR_RNDN);
-        mpfr_min(best.get(), best.get(), gap.get(), MPFR_RNDN);
-    }
-    noteDistance(best.get(), y);
-    return out;
-}
-
-/// The float nearest to the real result, from `y`, its double evaluation
-/// within `bound` of it, or from MPFR's `exact` where y cannot tell.
-template <class Exact>
-float nearestNoting(double y, double bound, Exact exact)
-{
-    const float a = static_cast<float>(y * (1.0 - bound));
-    const float b = static_cast<float>(y * (1.0 + bound));
-    if (a == b)
-        return a;
-    ++mpfrCalls;
-    Real r;
-    exact(r.get());
-    float out = 0.0f;
-    return settledNoting(r.get(), out);
-}
 
 /// q as a rational num / 2^k, exactly.
 inline void dyadic(mpfr_ptr r, unsigned long num, unsigned long k)
@@ -211,7 +144,7 @@ inline float pqEncode(float x)
     const double t = std::pow(static_cast<double>(x), 2610.0 / 16384.0);
     const double y =
         std::pow((3424.0 / 4096.0 + 2413.0 / 128.0 * t) / (1.0 + 2392.0 / 128.0 * t), 2523.0 / 32.0);
-    return nearestNoting(y, 0x1p-40, [x](mpfr_ptr r) {
+    return nearest(y, 0x1p-40, [x](mpfr_ptr r) {
         Real xr;
         setFloat(xr.get(), x);
         pqEncodeReal(r, xr.get());
@@ -247,7 +180,7 @@ inline float pqDecode(float v)
         return std::numeric_limits<float>::infinity();
     const double bound = (s / num + 19.0 * s / den + 1.0) * 0x1p-44;
     const double y = num > 0.0 && den > 0.0 ? std::pow(num / den, 8192.0 / 1305.0) : 1.0;
-    return nearestNoting(y, num > 0.0 && den > 0.0 && bound < 0x1p-30 ? bound : 1.0, [v](mpfr_ptr r) {
+    return nearest(y, num > 0.0 && den > 0.0 && bound < 0x1p-30 ? bound : 1.0, [v](mpfr_ptr r) {
         Real vr;
         setFloat(vr.get(), v);
         pqDecodeReal(r, vr.get());
@@ -267,7 +200,7 @@ inline float hlgEncode(float x)
         return mpfr_get_flt(r.get(), MPFR_RNDN);
     }
     const double y = 0.17883277 * std::log(12.0 * static_cast<double>(x) - 0.28466892) + 0.55991073;
-    return nearestNoting(y, 0x1p-42, [x](mpfr_ptr r) {
+    return nearest(y, 0x1p-42, [x](mpfr_ptr r) {
         Real xr;
         setFloat(xr.get(), x);
         hlgLogReal(r, xr.get());
@@ -284,7 +217,7 @@ inline float hlgDecode(float v)
         return nearestQuotient(n.get(), 3);
     }
     const double y = (std::exp((static_cast<double>(v) - 0.55991073) / 0.17883277) + 0.28466892) / 12.0;
-    return nearestNoting(y, 0x1p-40, [v](mpfr_ptr r) {
+    return nearest(y, 0x1p-40, [v](mpfr_ptr r) {
         Real vr;
         setFloat(vr.get(), v);
         hlgExpReal(r, vr.get());

@@ -40,10 +40,7 @@ TEST(BT1886, EncodeAtSpecialValues)
         {"largest float", 0x7F7FFFFFu, 0x5A214518u},
     };
     cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(sameFloat(rgbcolor::encodeBT1886(fromBits(c.input)), c.expected));
-    }
+    expectCases(cases, [](float x) { return rgbcolor::encodeBT1886(x); });
 }
 
 TEST(BT1886, DecodeAtSpecialValues)
@@ -60,10 +57,7 @@ TEST(BT1886, DecodeAtSpecialValues)
         {"largest float: beyond the float range", 0x7F7FFFFFu, 0x7F800000u},
     };
     cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(sameFloat(rgbcolor::decodeBT1886(fromBits(c.input)), c.expected));
-    }
+    expectCases(cases, [](float x) { return rgbcolor::decodeBT1886(x); });
 }
 
 TEST(BT1886, ColoursGoComponentByComponent)
@@ -100,10 +94,7 @@ TEST(PQ, EncodeAtSpecialValues)
         {"-inf gives its negation", 0xFF800000u, 0xBFFEFBD3u},
         {"NaN", 0x7FC00000u, 0x7FC00000u},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(sameFloat(rgbcolor::encodePQ(fromBits(c.input)), c.expected));
-    }
+    expectCases(cases, [](float x) { return rgbcolor::encodePQ(x); });
 }
 
 TEST(PQ, DecodeAtSpecialValues)
@@ -123,10 +114,7 @@ TEST(PQ, DecodeAtSpecialValues)
         {"largest float", 0x7F7FFFFFu, 0x7F800000u},
     };
     cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(sameFloat(rgbcolor::decodePQ(fromBits(c.input)), c.expected));
-    }
+    expectCases(cases, [](float x) { return rgbcolor::decodePQ(x); });
 }
 
 TEST(HLG, EncodeAtSpecialValues)
@@ -143,10 +131,7 @@ TEST(HLG, EncodeAtSpecialValues)
         {"largest float", 0x7F7FFFFFu, 0x4186F77Du},
     };
     cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(sameFloat(rgbcolor::encodeHLG(fromBits(c.input)), c.expected));
-    }
+    expectCases(cases, [](float x) { return rgbcolor::encodeHLG(x); });
 }
 
 TEST(HLG, DecodeAtSpecialValues)
@@ -163,10 +148,7 @@ TEST(HLG, DecodeAtSpecialValues)
         {"-16.9", 0xC1873333u, 0xFF800000u},
     };
     cases.insert(cases.end(), fixedPoints.begin(), fixedPoints.end());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(sameFloat(rgbcolor::decodeHLG(fromBits(c.input)), c.expected));
-    }
+    expectCases(cases, [](float x) { return rgbcolor::decodeHLG(x); });
 }
 
 TEST(HDRCurves, ColoursGoComponentByComponent)
