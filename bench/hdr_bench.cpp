@@ -284,6 +284,7 @@ std::function<void()> zimgCodes(const Planes& planes, Plane<std::uint16_t>* out,
 #endif
 
 // The PQ codes of linear Rec. 2020 rows.
+// cppcheck-suppress constParameterCallback
 void pqCodes(benchmark::State& state, const std::string& way)
 {
     const std::vector<RGBColor>& in = inputs();
@@ -328,6 +329,7 @@ void pqCodes(benchmark::State& state, const std::string& way)
 }
 
 // Rec. 709 rows to Rec. 2020.
+// cppcheck-suppress constParameterCallback
 void matrix(benchmark::State& state, const std::string& way)
 {
     const std::vector<RGBColor>& in = inputs();
@@ -367,6 +369,7 @@ void matrix(benchmark::State& state, const std::string& way)
 }
 
 // Linear Rec. 709 rows to HDR10 at 203 cd/m^2.
+// cppcheck-suppress constParameterCallback
 void hdr10(benchmark::State& state, const std::string& way)
 {
     const std::vector<RGBColor>& in = inputs();
