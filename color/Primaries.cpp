@@ -42,13 +42,21 @@ bool isNegative(const Integer& n) noexcept
 #define RGBCOLOR_COLD
 #endif
 
-// The float nearest to N / D, the row's exact combination of x, for x
-// finite, found by bisection over the floats' bit patterns from `low` to
-// `high`, between which its magnitude lies: the first float whose upper
-// midpoint the magnitude does not pass, a tie going to the even one.
-RGBCOLOR_COLD float bisectExactly(const Row& row, const double x[3], std::uint32_t low,
-                                  std::uint32_t high) noexcept
+// The float nearest to N / D, the row's exact combination of the finite x,
+// where the double bracket from lo to hi cannot settle it: found by
+// bisection over the floats' bit patterns, between lo's and hi's where both
+// have one sign, as the first float whose upper midpoint the magnitude does
+// not pass, a tie going to the even one.
+RGBCOLOR_COLD float combineExactly(const Row& row, const double x[3], float lo, float hi) noexcept
 {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0x7F800000u;
+    if ((lo > 0.0f && hi > 0.0f) || (lo < 0.0f && hi < 0.0f)) {
+        const std::uint32_t l = bitsOf(std::fabs(lo));
+        const std::uint32_t h = bitsOf(std::fabs(hi));
+        low = l < h ? l : h;
+        high = l < h ? h : l;
+    }
     // Terms of either sign, apart: N = positive - negative.
     Exact positive(0.0);
     Exact negative(0.0);
@@ -90,8 +98,6 @@ RGBCOLOR_COLD float bisectExactly(const Row& row, const double x[3], std::uint32
     return sign > 0 ? f : -f;
 }
 
-RGBCOLOR_COLD float combineExactly(const Row& row, const double x[3], float lo, float hi) noexcept;
-
 // The float nearest to the row's combination of the finite x: the double
 // sum is within 5 roundings, 2^-50.6, of the sum of the terms' magnitudes,
 // so the bracket of 2^-48 of that settles it unless it straddles a
@@ -112,20 +118,6 @@ float combineFinite(const Row& row, const double x[3]) noexcept
     return combineExactly(row, x, lo, hi);
 }
 
-// combineFinite() where the double bracket, from lo to hi, cannot settle.
-RGBCOLOR_COLD float combineExactly(const Row& row, const double x[3], float lo, float hi) noexcept
-{
-    std::uint32_t low = 0;
-    std::uint32_t high = 0x7F800000u;
-    if ((lo > 0.0f && hi > 0.0f) || (lo < 0.0f && hi < 0.0f)) {
-        const std::uint32_t l = bitsOf(std::fabs(lo));
-        const std::uint32_t h = bitsOf(std::fabs(hi));
-        low = l < h ? l : h;
-        high = l < h ? h : l;
-    }
-    return bisectExactly(row, x, low, high);
-}
-
 // The combination of x with infinities or NaNs among them: a component
 // whose coefficient is 0 takes no part.
 RGBCOLOR_COLD float combineSpecial(const Row& row, double x[3]) noexcept
@@ -142,18 +134,23 @@ RGBCOLOR_COLD float combineSpecial(const Row& row, double x[3]) noexcept
     return combineFinite(row, x);
 }
 
-// The row's combination of x, whatever x holds.
-inline float combine(const Row& row, float r, float g, float b) noexcept
+// (r, g, b) converted by m into out's components; out may hold the input.
+void convertInto(const Matrix& m, float r, float g, float b, RGBColor& out) noexcept
 {
-    double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
-    if (std::isfinite(r) && std::isfinite(g) && std::isfinite(b))
-        return combineFinite(row, x);
-    return combineSpecial(row, x);
-}
-
-RGBColor convertColor(const Matrix& m, float r, float g, float b) noexcept
-{
-    return RGBColor(combine(m.row[0], r, g, b), combine(m.row[1], r, g, b), combine(m.row[2], r, g, b));
+    const double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
+    const bool finite = std::isfinite(r) && std::isfinite(g) && std::isfinite(b);
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+        if (finite) {
+            c[k] = combineFinite(m.row[k], x);
+        } else {
+            double special[3] = {x[0], x[1], x[2]};
+            c[k] = combineSpecial(m.row[k], special);
+        }
+    }
+    out.r = c[0];
+    out.g = c[1];
+    out.b = c[2];
 }
 
 const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcept
@@ -165,9 +162,10 @@ const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcep
 
 rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Primaries to) noexcept
 {
-    if (from == to)
-        return color;
-    return convertColor(matrixOf(from, to), color.r, color.g, color.b);
+    RGBColor out(color);
+    if (from != to)
+        convertInto(matrixOf(from, to), color.r, color.g, color.b, out);
+    return out;
 }
 
 void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
@@ -223,7 +221,7 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
         }
         if (settled != 3) {
             for (std::size_t k = i; k < i + 2; ++k)
-                out[k] = convertColor(m, in[k].r, in[k].g, in[k].b);
+                convertInto(m, in[k].r, in[k].g, in[k].b, out[k]);
             continue;
         }
         alignas(16) float v[3][4];
@@ -237,22 +235,8 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
         out[i + 1].b = v[2][1];
     }
 #endif
-    for (; i < count; ++i) {
-        const float r = in[i].r;
-        const float g = in[i].g;
-        const float b = in[i].b;
-        if (!(std::isfinite(r) && std::isfinite(g) && std::isfinite(b))) {
-            out[i] = convertColor(m, r, g, b);
-            continue;
-        }
-        const double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
-        const float cr = combineFinite(m.row[0], x);
-        const float cg = combineFinite(m.row[1], x);
-        const float cb = combineFinite(m.row[2], x);
-        out[i].r = cr;
-        out[i].g = cg;
-        out[i].b = cb;
-    }
+    for (; i < count; ++i)
+        convertInto(m, in[i].r, in[i].g, in[i].b, out[i]);
 }
 
 namespace {

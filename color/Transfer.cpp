@@ -68,6 +68,19 @@ float nearestTo(DoubleDouble v) noexcept
     return nearestWithin(v.hi, 0x1p-50, [v](double m) { return compare(v, m); });
 }
 
+// The float nearest to a curve's real value, from `estimate`, a double
+// within `bound` of it, where that settles one float, and else from
+// `value()`, its double-double, evaluated once.
+template <class Value>
+float settle(double estimate, double bound, Value value) noexcept
+{
+    const auto lo = static_cast<float>(estimate * (1.0 - bound));
+    if (rgbcolor::detail::bitsOf(lo) ==
+        rgbcolor::detail::bitsOf(static_cast<float>(estimate * (1.0 + bound))))
+        return lo;
+    return nearestTo(value());
+}
+
 // `f` at x in double-double, every step rounded to double.
 template <class F>
 DoubleDouble inWide(double x, F f) noexcept
@@ -112,14 +125,10 @@ DoubleDouble pqEncodedWide(double y) noexcept
 float encodePQMagnitude(float x) noexcept
 {
     const auto y = static_cast<double>(x);
-    if (!std::isinf(x)) {
-        const double e = pqEncodedEstimate(y);
-        const auto lo = static_cast<float>(e * (1.0 - pqEncodedBound));
-        if (rgbcolor::detail::bitsOf(lo) ==
-            rgbcolor::detail::bitsOf(static_cast<float>(e * (1.0 + pqEncodedBound))))
-            return lo;
-    }
-    return nearestTo(inWide(y, pqEncodedWide));
+    const auto value = [y] { return inWide(y, pqEncodedWide); };
+    if (std::isinf(x))
+        return nearestTo(value());
+    return settle(pqEncodedEstimate(y), pqEncodedBound, value);
 }
 
 // The PQ EOTF at v > 0: ((s - c1) / (c2 - c3 s))^(1/m1) for s = v^(1/m2), 0
@@ -175,14 +184,14 @@ DoubleDouble pqDecodedWide(double a, double b) noexcept
 // The float nearest to the PQ EOTF at a / b, a, b > 0.
 float decodePQRatio(double a, double b) noexcept
 {
+    const auto value = [a, b] {
+        return rgbcolor::detail::withDoubleSteps<DoubleDouble>(a, b, pqDecodedWide);
+    };
     double y = 0.0;
     double bound = 0.0;
-    if (pqDecodedEstimate(a / b, y, bound)) {
-        const auto lo = static_cast<float>(y * (1.0 - bound));
-        if (rgbcolor::detail::bitsOf(lo) == rgbcolor::detail::bitsOf(static_cast<float>(y * (1.0 + bound))))
-            return lo;
-    }
-    return nearestTo(rgbcolor::detail::withDoubleSteps<DoubleDouble>(a, b, pqDecodedWide));
+    if (!pqDecodedEstimate(a / b, y, bound))
+        return nearestTo(value());
+    return settle(y, bound, value);
 }
 
 float decodePQMagnitude(float v) noexcept
@@ -223,7 +232,7 @@ float encodeHLGMagnitude(float x) noexcept
     const auto y = static_cast<double>(x);
     if (12.0 * y <= 1.0)
         return hlgRootMagnitude(y);
-    return nearest(hlgLogEstimate(y), [y](double m) { return compare(inWide(y, hlgLogWide), m); });
+    return settle(hlgLogEstimate(y), rgbcolor::detail::relativeError, [y] { return inWide(y, hlgLogWide); });
 }
 
 // (exp((v - c) / a) + b) / 12 for v = p / q > 1/2. In double, v - c is
@@ -253,9 +262,8 @@ float decodeHLGRatio(double p, double q) noexcept
         return nearest(square / three,
                        [square, three](double m) { return compare(Exact(square), Exact(three) * Exact(m)); });
     }
-    return nearestWithin(hlgExpEstimate(p / q), 0x1p-43, [p, q](double m) {
-        return compare(rgbcolor::detail::withDoubleSteps<DoubleDouble>(p, q, hlgExpWide), m);
-    });
+    return settle(hlgExpEstimate(p / q), 0x1p-43,
+                  [p, q] { return rgbcolor::detail::withDoubleSteps<DoubleDouble>(p, q, hlgExpWide); });
 }
 
 float decodeHLGMagnitude(float v) noexcept
