@@ -158,6 +158,103 @@ const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcep
     return matrices[static_cast<int>(from)][static_cast<int>(to)];
 }
 
+// Whether the rows may take the AVX2 path: every coefficient 0 or in
+// [2^-26, 2), as in the conversions to a wider gamut.
+bool hasFastRows(const Matrix& m) noexcept
+{
+    for (const Row& row : m.row)
+        for (double w : row.weight)
+            if (w != 0.0 && !(w >= 0x1p-26 && w < 2.0))
+                return false;
+    return true;
+}
+
+#if RGBCOLOR_AVX2
+// Whether the processor runs the AVX2 and FMA path.
+bool hasAVX2() noexcept
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+// Converts the colours four at a time by a matrix that hasFastRows(), up to
+// the first four it cannot settle, and returns how many it did. Where each
+// of the four colours' components is 0 or in [2^-100, 2^100), each sum y
+// is 0 or in [2^-126, 2^102), and within 5 roundings of the exact sum,
+// whose terms all have one sign: under 2^-50 y, 32 of y's units in the last
+// place. The floats' midpoints there have 2^28 in y's 29 low bits, so where
+// those bits are more than 256 units from it, the float nearest to y is the
+// nearest to the exact sum. With no call inside, the constants stay in
+// registers.
+__attribute__((target("avx2,fma"))) std::size_t convertAVX2(const Matrix& m, const RGBColor* in,
+                                                            std::size_t count, RGBColor* out) noexcept
+{
+    __m256d weight[3][3];
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            weight[k][j] = _mm256_set1_pd(m.row[k].weight[j]);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i lowest = _mm_set1_epi32(0x0D800000 - 1);  // 2^-100, less 1
+    const __m128i highest = _mm_set1_epi32(0x71800000 - 1); // 2^100, less 1
+    const __m256i half = _mm256_set1_epi32(256);
+    const __m256i low = _mm256_set1_epi32(0x1FFFFE00);
+    const __m256i midpoint = _mm256_set1_epi32(0x10000000);
+    const __m256i lowHalves = _mm256_set1_epi64x(0xFFFFFFFF);
+    const auto* src = reinterpret_cast<const float*>(in);
+    auto* dst = reinterpret_cast<float*>(out);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3
+        const __m128 v0 = _mm_loadu_ps(src + 3 * i);
+        const __m128 v1 = _mm_loadu_ps(src + 3 * i + 4);
+        const __m128 v2 = _mm_loadu_ps(src + 3 * i + 8);
+        // Each pattern less 1 at least 2^-100's less 1 (0 wraps above), and
+        // each below 2^100's (negatives, infinities and NaNs are above).
+        const __m128i u0 = _mm_castps_si128(v0);
+        const __m128i u1 = _mm_castps_si128(v1);
+        const __m128i u2 = _mm_castps_si128(v2);
+        const __m128i floor = _mm_min_epu32(_mm_sub_epi32(u0, one),
+                                            _mm_min_epu32(_mm_sub_epi32(u1, one), _mm_sub_epi32(u2, one)));
+        const __m128i ceiling = _mm_max_epu32(u0, _mm_max_epu32(u1, u2));
+        const __m128i inside = _mm_and_si128(_mm_cmpeq_epi32(_mm_max_epu32(floor, lowest), floor),
+                                             _mm_cmpeq_epi32(_mm_min_epu32(ceiling, highest), ceiling));
+        if (_mm_movemask_epi8(inside) != 0xFFFF)
+            break;
+        // To planes of doubles.
+        const __m128 rg = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 1, 3, 2));
+        const __m128 gb = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m256d x[3] = {_mm256_cvtps_pd(_mm_shuffle_ps(v0, rg, _MM_SHUFFLE(2, 0, 3, 0))),
+                              _mm256_cvtps_pd(_mm_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0))),
+                              _mm256_cvtps_pd(_mm_shuffle_ps(gb, v2, _MM_SHUFFLE(3, 0, 3, 1)))};
+        __m256d y[3];
+        for (std::size_t k = 0; k < 3; ++k)
+            y[k] = _mm256_fmadd_pd(weight[k][2], x[2],
+                                   _mm256_fmadd_pd(weight[k][1], x[1], _mm256_mul_pd(weight[k][0], x[0])));
+        // The low halves of red's and green's sums side by side, then blue's.
+        const __m256i redGreen = _mm256_blend_epi32(_mm256_castpd_si256(y[0]),
+                                                    _mm256_slli_epi64(_mm256_castpd_si256(y[1]), 32), 0xAA);
+        const __m256i blue = _mm256_and_si256(_mm256_castpd_si256(y[2]), lowHalves);
+        const __m256i ties = _mm256_or_si256(
+            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_add_epi32(redGreen, half), low), midpoint),
+            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_add_epi32(blue, half), low), midpoint));
+        if (!_mm256_testz_si256(ties, ties))
+            break;
+        const __m128 f[3] = {_mm256_cvtpd_ps(y[0]), _mm256_cvtpd_ps(y[1]), _mm256_cvtpd_ps(y[2])};
+        // Planes back to r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3.
+        const __m128 rgLow = _mm_unpacklo_ps(f[0], f[1]);
+        const __m128 rgHigh = _mm_unpackhi_ps(f[0], f[1]);
+        const __m128 b0r1 = _mm_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128 g1b1 = _mm_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
+        const __m128 b2r3 = _mm_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 g3b3 = _mm_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
+        _mm_storeu_ps(dst + 3 * i, _mm_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeu_ps(dst + 3 * i + 4, _mm_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)));
+        _mm_storeu_ps(dst + 3 * i + 8, _mm_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Primaries to) noexcept
@@ -178,6 +275,16 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
     }
     const Matrix& m = matrixOf(from, to);
     std::size_t i = 0;
+#if RGBCOLOR_AVX2
+    if (hasAVX2() && hasFastRows(m)) {
+        // Four that the AVX2 path leaves go by convertInto().
+        while (i + 4 <= count) {
+            i += convertAVX2(m, in + i, count - i, out + i);
+            for (const std::size_t end = std::min(i + 4, count); i < end; ++i)
+                convertInto(m, in[i].r, in[i].g, in[i].b, out[i]);
+        }
+    }
+#endif
 #if RGBCOLOR_SSE2
     // Two colours at a time, one to each half of a vector of doubles: the
     // same steps as combineFinite(), so the same doubles and floats, for the

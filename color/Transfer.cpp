@@ -6,6 +6,7 @@
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 #include "detail/Simd.h"
+#include "detail/Steps.h"
 
 #include <cmath>
 #include <cstdint>
@@ -489,68 +490,32 @@ namespace {
 
 // A format's codes as tables, made on a row function's first use of the
 // format from toCode and fromCode themselves, so the rows give their codes
-// and floats exactly. steps[m] is the smallest bit pattern in (0, 1) whose
-// code is above m + O; as the curves rise, a float in (0, 1) has O plus the
-// number of steps at or below it. first[b] counts the steps below bucket b,
-// the patterns with b in their top 17 bits, so a code takes a look at the
-// few steps in its bucket. decoded holds every code's float.
+// and floats exactly: the steps of the patterns in (0, 1), whose code is
+// above O, and every code's float.
 class CodeTables
 {
 public:
-    CodeTables(CodeFormat format, Scale s) : scale(s), first(buckets + 1), decoded(1u << format.bits)
-    {
-        for (std::uint32_t k = 0; k < decoded.size(); ++k)
-            decoded[k] = rgbcolor::fromCode(static_cast<std::uint16_t>(k), format);
-        steps.reserve(scale.s);
-        std::uint32_t below = 0; // a pattern whose code is at most m + O
-        for (std::uint32_t m = 0; m < scale.s; ++m) {
-            // fromCode(m + 1 + O) has code m + 1 + O on every format the
-            // proofs cover; a bracket that does not hold is widened.
-            auto above = m + 1 == scale.s ? one : rgbcolor::detail::bitsOf(decoded[m + 1 + scale.o]);
-            if (above <= below || above > one || codeOf(above, format) <= m + scale.o)
-                above = one;
-            while (above - below > 1) {
-                const std::uint32_t mid = below + (above - below) / 2;
-                if (codeOf(mid, format) > m + scale.o)
-                    above = mid;
-                else
-                    below = mid;
-            }
-            steps.push_back(above);
-        }
-        std::uint32_t k = 0;
-        for (std::uint32_t b = 0; b <= buckets; ++b) {
-            while (k < steps.size() && steps[k] >> shift < b)
-                ++k;
-            first[b] = static_cast<std::uint16_t>(k);
-        }
-        makeFine();
-    }
+    CodeTables(CodeFormat format, Scale s)
+        : scale(s), decoded(decodedOf(format)),
+          steps(
+              scale.s, scale.o, one, [format](std::uint32_t u) { return codeOf(u, format); },
+              // fromCode(m + 1 + O) has code m + 1 + O on every format
+              // the proofs cover.
+              [this](std::uint32_t m) { return rgbcolor::detail::bitsOf(decoded[m + 1 + scale.o]); })
+    {}
 
     std::uint16_t code(float x) const noexcept
     {
         const std::uint32_t u = rgbcolor::detail::bitsOf(x);
         if (u >= one || u == 0)
             return static_cast<std::uint16_t>(u >= one && u <= infinity ? scale.s + scale.o : scale.o);
-        const std::uint32_t b = u >> shift;
-        std::uint32_t i = first[b];
-        std::uint32_t end = first[b + 1];
-        while (end - i > 4) {
-            const std::uint32_t mid = i + (end - i) / 2;
-            if (steps[mid] <= u)
-                i = mid + 1;
-            else
-                end = mid;
-        }
-        while (i < end && steps[i] <= u)
-            ++i;
-        return static_cast<std::uint16_t>(scale.o + i);
+        return static_cast<std::uint16_t>(steps.code(u));
     }
 
     // The codes of `count` colours; with the fine buckets, one look each.
     void codes(const RGBColor* colors, std::size_t count, std::uint16_t* out) const noexcept
     {
-        if (fine.empty()) {
+        if (!steps.hasFine()) {
             for (std::size_t i = 0; i < count; ++i) {
                 out[3 * i] = code(colors[i].r);
                 out[3 * i + 1] = code(colors[i].g);
@@ -599,10 +564,8 @@ public:
                                     rgbcolor::detail::bitsOf(c.b)};
         for (std::size_t j = 0; j < 3; ++j) {
             std::uint32_t k = u[j] >= one && u[j] <= infinity ? scale.s + scale.o : scale.o;
-            if (u[j] - 1 < one - 1) {
-                const std::uint32_t e = fine[u[j] >> fineShift];
-                k = (e >> 16) + ((u[j] & fineMask) >= (e & 0xFFFFu) ? 1u : 0u);
-            }
+            if (u[j] - 1 < one - 1)
+                k = steps.fineCode(u[j]);
             out[j] = static_cast<std::uint16_t>(k);
         }
     }
@@ -613,12 +576,13 @@ public:
     __m128i fine4(__m128i u) const noexcept
     {
         alignas(16) std::uint32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_srl_epi32(u, _mm_cvtsi32_si128(fineShift)));
-        const std::uint32_t* table = fine.data();
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_srl_epi32(u, _mm_cvtsi32_si128(steps.fineShift())));
+        const std::uint32_t* table = steps.fine();
         const __m128i e = _mm_set_epi32(static_cast<int>(table[index[3]]), static_cast<int>(table[index[2]]),
                                         static_cast<int>(table[index[1]]), static_cast<int>(table[index[0]]));
         // The code at the bucket's start, plus one at or past the step.
-        const __m128i low = _mm_and_si128(u, _mm_set1_epi32(static_cast<int>(fineMask)));
+        const __m128i low = _mm_and_si128(u, _mm_set1_epi32(static_cast<int>(steps.fineMask())));
         const __m128i below = _mm_cmplt_epi32(low, _mm_and_si128(e, _mm_set1_epi32(0xFFFF)));
         return _mm_add_epi32(_mm_srli_epi32(e, 16), _mm_add_epi32(_mm_set1_epi32(1), below));
     }
@@ -632,52 +596,23 @@ public:
 private:
     static constexpr std::uint32_t one = 0x3F800000u;
     static constexpr std::uint32_t infinity = 0x7F800000u;
-    static constexpr int shift = 15;
-    static constexpr std::uint32_t buckets = one >> shift;
 
     static std::uint32_t codeOf(std::uint32_t u, CodeFormat format) noexcept
     {
         return rgbcolor::toCode(rgbcolor::detail::floatOf(u), format);
     }
 
-    // Where buckets of at most 2^15 patterns hold at most one step each, as
-    // the 8- to 12-bit formats' do at a size that fits a cache, a code is
-    // one look: fine[b] holds the code at the bucket's start in its high 16
-    // bits and the step's low bits, or 0xFFFF for none, in its low 16. The
-    // widest such buckets are taken, down to 2^11 patterns (2 MB).
-    void makeFine()
+    static std::vector<float> decodedOf(CodeFormat format)
     {
-        for (int w = 15; w >= 11; --w) {
-            const std::uint32_t n = one >> w;
-            std::vector<std::uint32_t> t;
-            t.reserve(n);
-            std::uint32_t k = 0;
-            bool fits = true;
-            for (std::uint32_t b = 0; b < n && fits; ++b) {
-                std::uint32_t e = (scale.o + k) << 16 | 0xFFFFu;
-                if (k < steps.size() && steps[k] >> w == b) {
-                    e = (scale.o + k) << 16 | (steps[k] & ((1u << w) - 1));
-                    ++k;
-                    fits = k == steps.size() || steps[k] >> w != b;
-                }
-                t.push_back(e);
-            }
-            if (fits) {
-                fine = std::move(t);
-                fineShift = w;
-                fineMask = (1u << w) - 1;
-                return;
-            }
-        }
+        std::vector<float> d(std::size_t{1} << format.bits);
+        for (std::size_t k = 0; k < d.size(); ++k)
+            d[k] = rgbcolor::fromCode(static_cast<std::uint16_t>(k), format);
+        return d;
     }
 
     Scale scale;
-    std::vector<std::uint32_t> steps;
-    std::vector<std::uint16_t> first;
     std::vector<float> decoded;
-    std::vector<std::uint32_t> fine;
-    int fineShift = 0;
-    std::uint32_t fineMask = 0;
+    rgbcolor::detail::Steps steps;
 };
 
 // The tables of a format, made once, on first use, by whichever thread

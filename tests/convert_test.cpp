@@ -76,6 +76,54 @@ TEST(Convert, OwnPrimariesAndRowsInPlace)
     EXPECT_EQ(row[1], second);
 }
 
+// The rows take four colours at a time where the coefficients are 0 or
+// positive and every component is 0 or within 2^-100 to 2^100: each value
+// at and across those edges, in each place of four ordinary colours, gives
+// in a row what the one-colour form gives.
+TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
+{
+    const std::vector<float> edges = {0.0f,
+                                      -0.0f,
+                                      fromBits(1u),
+                                      fromBits(0x0D7FFFFFu),
+                                      0x1p-100f,
+                                      0x1p-99f,
+                                      0.5f,
+                                      1.0f,
+                                      fromBits(0x717FFFFFu),
+                                      0x1p100f,
+                                      3e38f,
+                                      std::numeric_limits<float>::max(),
+                                      inf,
+                                      -inf,
+                                      nan,
+                                      -1.0f};
+    std::vector<RGBColor> in;
+    for (const float e : edges) {
+        for (std::size_t place = 0; place < 12; ++place) {
+            float block[12] = {0.25f, 0.5f, 0.75f, 1.0f, 0.0f, 0.125f, 0.3f, 0.6f, 0.9f, 0.01f, 0.02f, 0.03f};
+            block[place] = e;
+            for (std::size_t k = 0; k < 12; k += 3)
+                in.emplace_back(block[k], block[k + 1], block[k + 2]);
+        }
+    }
+    std::vector<RGBColor> out(in.size());
+    for (int from = 0; from < 5; ++from) {
+        for (int to = 0; to < 5; ++to) {
+            rgbcolor::convert(in.data(), in.size(), out.data(), static_cast<Primaries>(from),
+                              static_cast<Primaries>(to));
+            for (std::size_t k = 0; k < in.size(); ++k) {
+                const RGBColor one =
+                    rgbcolor::convert(in[k], static_cast<Primaries>(from), static_cast<Primaries>(to));
+                ASSERT_TRUE(bits(out[k].r) == bits(one.r) && bits(out[k].g) == bits(one.g) &&
+                            bits(out[k].b) == bits(one.b))
+                    << from << " to " << to << ", " << text(in[k]) << ": " << text(out[k]) << " in the row, "
+                    << text(one) << " alone";
+            }
+        }
+    }
+}
+
 TEST(HDR10, WordsPackTheCodesOfTheSteps)
 {
     const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};

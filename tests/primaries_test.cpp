@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cmath>
@@ -516,15 +517,18 @@ std::vector<HardCase> searchHardCases(const Matrix3& m, std::mt19937& random, in
 }
 
 // Colours whose exact result in a row is a midpoint between floats: one
-// component x alone, with p x / q = M 2^e for an odd M of 25 bits. M is a
-// multiple of p's odd part that makes x a float; rows whose p has an odd
-// part of more than 24 bits have none of this form.
+// component x alone, with p x / q = M 2^e for an odd M of 25 bits, or
+// between subnormals, M 2^-150 for an odd M below 2^24. M is a multiple of
+// p's odd part that makes x a float; rows whose p has an odd part of more
+// than 24 bits have none of this form.
 std::vector<HardCase> ties(const Matrix3& m)
 {
     std::vector<HardCase> found;
     mpz_t odd;
     mpz_init(odd);
+    std::size_t normal = 0; // up to 3 a row, those a row lacks left to the next
     for (std::size_t row = 0; row < 3; ++row) {
+        std::size_t subnormal = 0;
         for (std::size_t j = 0; j < 3; ++j) {
             if (m[row][j].isZero())
                 continue;
@@ -532,14 +536,15 @@ std::vector<HardCase> ties(const Matrix3& m)
             mpz_fdiv_q_2exp(odd, odd, mpz_scan1(odd, 0));
             if (mpz_sizeinbase(odd, 2) > 24)
                 continue;
-            for (unsigned long k = 1; k < (1ul << 12) && found.size() < 3 * static_cast<std::size_t>(row + 1);
-                 k += 2) {
+            for (unsigned long k = 1; k < (1ul << 12) && (normal < 3 * (row + 1) || subnormal < 1); k += 2) {
                 Q midpoint;
                 mpz_mul_ui(mpq_numref(midpoint.get()), odd, k);
-                if (mpz_sizeinbase(mpq_numref(midpoint.get()), 2) != 25)
+                const std::size_t size = mpz_sizeinbase(mpq_numref(midpoint.get()), 2);
+                std::size_t& kept = size == 25 ? normal : subnormal;
+                if (size > 25 || kept == (size == 25 ? 3 * (row + 1) : 1u))
                     continue;
                 mpz_set_ui(mpq_denref(midpoint.get()), 1);
-                mpq_div_2exp(midpoint.get(), midpoint.get(), 24);
+                mpq_div_2exp(midpoint.get(), midpoint.get(), size == 25 ? 24 : 150);
                 const Q x = midpoint / m[row][j];
                 const float f = nearestFloat(x);
                 if (!(rationalOf(f) == x))
@@ -548,6 +553,7 @@ std::vector<HardCase> ties(const Matrix3& m)
                 c[j] = f;
                 const RGBColor color(c[0], c[1], c[2]);
                 found.push_back({color, row, log2DistanceFromMidpoint(combination(m, row, color))});
+                ++kept;
             }
         }
     }
@@ -574,7 +580,12 @@ TEST(Primaries, SearchedHardCasesAreCorrectlyRounded)
             }
             std::size_t wrong = 0;
             std::size_t ties = 0;
-            // The row form too, which takes colours two at a time.
+            // The row form too, which takes colours two or four at a time;
+            // the colours of no negative component first, as they go four
+            // at a time where the coefficients are all at least 0.
+            std::stable_partition(cases.begin(), cases.end(), [](const HardCase& h) {
+                return !std::signbit(h.color.r) && !std::signbit(h.color.g) && !std::signbit(h.color.b);
+            });
             std::vector<RGBColor> row(cases.size());
             for (std::size_t k = 0; k < cases.size(); ++k)
                 row[k] = cases[k].color;
@@ -624,6 +635,18 @@ TEST(Primaries, RandomColoursAreTheNearestFloats)
             });
             in[0] = RGBColor(1.0f, 1.0f, 1.0f);
             in[1] = RGBColor(1e-40f, -3e38f, 0.0f);
+            // Colours whose terms in one row cancel to about 2^-24 of their
+            // magnitudes, where the double sum's error is near a float's
+            // spacing: blue solved against red and green.
+            for (std::size_t k = 2; k < 100; ++k) {
+                const std::size_t row = k % 3;
+                if (m[row][2].isZero())
+                    continue;
+                const float r = std::fabs(component(random));
+                const float g = std::fabs(component(random));
+                const Q partial = combination(m, row, RGBColor(r, g, 0.0f));
+                in[k] = RGBColor(r, g, nearestFloat(Q(0, 1) - partial / m[row][2]));
+            }
             std::vector<RGBColor> out(in.size());
             rgbcolor::convert(in.data(), in.size(), out.data(), static_cast<rgbcolor::Primaries>(from),
                               static_cast<rgbcolor::Primaries>(to));

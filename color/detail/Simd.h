@@ -14,4 +14,14 @@
 #define RGBCOLOR_SSE2 0
 #endif
 
+// Whether a row function may also take an AVX2 and FMA path, chosen at run
+// time where the processor has both: x86-64 with GCC or Clang, whose target
+// attributes compile one function for them in a baseline build.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(RGBCOLOR_NO_AVX2)
+#define RGBCOLOR_AVX2 1
+#include <immintrin.h>
+#else
+#define RGBCOLOR_AVX2 0
+#endif
+
 #endif
