@@ -6,10 +6,14 @@
 #include "detail/Precision.h"
 #include "detail/PrimariesTable.h"
 #include "detail/Simd.h"
+#include "detail/Steps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -158,18 +162,32 @@ const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcep
     return matrices[static_cast<int>(from)][static_cast<int>(to)];
 }
 
+#if RGBCOLOR_AVX2
+// A matrix's coefficients rounded to double.
+struct Weights {
+    double w[3][3];
+};
+
+Weights weightsOf(const Matrix& m) noexcept
+{
+    Weights out{};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            out.w[k][j] = m.row[k].weight[j];
+    return out;
+}
+
 // Whether the rows may take the AVX2 path: every coefficient 0 or in
 // [2^-26, 2), as in the conversions to a wider gamut.
-bool hasFastRows(const Matrix& m) noexcept
+bool hasFastRows(const Weights& m) noexcept
 {
-    for (const Row& row : m.row)
-        for (double w : row.weight)
+    for (const auto& row : m.w)
+        for (double w : row)
             if (w != 0.0 && !(w >= 0x1p-26 && w < 2.0))
                 return false;
     return true;
 }
 
-#if RGBCOLOR_AVX2
 // Whether the processor runs the AVX2 and FMA path.
 bool hasAVX2() noexcept
 {
@@ -177,79 +195,122 @@ bool hasAVX2() noexcept
     return has;
 }
 
-// Converts the colours four at a time by a matrix that hasFastRows(), up to
-// the first four it cannot settle, and returns how many it did. Where each
-// of the four colours' components is 0 or in [2^-100, 2^100), each sum y
-// is 0 or in [2^-126, 2^102), and within 5 roundings of the exact sum,
-// whose terms all have one sign: under 2^-50 y, 32 of y's units in the last
-// place. The floats' midpoints there have 2^28 in y's 29 low bits, so where
-// those bits are more than 256 units from it, the float nearest to y is the
-// nearest to the exact sum. With no call inside, the constants stay in
-// registers.
-__attribute__((target("avx2,fma"))) std::size_t convertAVX2(const Matrix& m, const RGBColor* in,
-                                                            std::size_t count, RGBColor* out) noexcept
+#define RGBCOLOR_TARGET_AVX2 __attribute__((target("avx2,fma")))
+
+#define RGBCOLOR_INLINE_AVX2 RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline))
+
+// Four floats at src and four at src + 12, in the low and high halves.
+RGBCOLOR_INLINE_AVX2 __m256 loadEight(const float* src) noexcept
 {
-    __m256d weight[3][3];
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(src)), _mm_loadu_ps(src + 12), 1);
+}
+
+// The low halves of a's and b's bits, in even and odd places.
+RGBCOLOR_INLINE_AVX2 __m256i lowHalves(__m256d a, __m256d b) noexcept
+{
+    return _mm256_blend_epi32(_mm256_castpd_si256(a), _mm256_slli_epi64(_mm256_castpd_si256(b), 32), 0xAA);
+}
+
+// Where a double's low 32 bits lie within 256 of 2^28 in their 29 lowest.
+RGBCOLOR_INLINE_AVX2 __m256i nearMidpoint(__m256i bits) noexcept
+{
+    return _mm256_cmpeq_epi32(
+        _mm256_and_si256(_mm256_add_epi32(bits, _mm256_set1_epi32(256)), _mm256_set1_epi32(0x1FFFFE00)),
+        _mm256_set1_epi32(0x10000000));
+}
+
+// Eight colours' floats by weights that hasFastRows(), in planes, into f,
+// colours 0 to 3 in the low halves and 4 to 7 in the high ones; false where
+// that does not settle them. Where each component is 0 or in [2^-100,
+// 2^100), each sum y is 0 or in [2^-126, 2^102), and within 5 roundings of
+// the exact sum, whose terms all have one sign: under 2^-50 y, 32 of y's
+// units in the last place. The floats' midpoints there have 2^28 in y's 29
+// low bits, so where those bits are more than 256 units from it, the float
+// nearest to y is the nearest to the exact sum.
+RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool
+settleEight(const __m256d (&weight)[3][3], const float* src, __m256 (&f)[3]) noexcept
+{
+    // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, colours 4 to 7 above.
+    const __m256 v0 = loadEight(src);
+    const __m256 v1 = loadEight(src + 4);
+    const __m256 v2 = loadEight(src + 8);
+    // Each pattern less 1 at least 2^-100's less 1 (0 wraps above), and
+    // each below 2^100's (negatives, infinities and NaNs are above).
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i u0 = _mm256_castps_si256(v0);
+    const __m256i u1 = _mm256_castps_si256(v1);
+    const __m256i u2 = _mm256_castps_si256(v2);
+    const __m256i floor = _mm256_min_epu32(
+        _mm256_sub_epi32(u0, one), _mm256_min_epu32(_mm256_sub_epi32(u1, one), _mm256_sub_epi32(u2, one)));
+    const __m256i ceiling = _mm256_max_epu32(u0, _mm256_max_epu32(u1, u2));
+    const __m256i lowest = _mm256_set1_epi32(0x0D800000 - 1);  // 2^-100, less 1
+    const __m256i highest = _mm256_set1_epi32(0x71800000 - 1); // 2^100, less 1
+    const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(floor, lowest), floor),
+                                            _mm256_cmpeq_epi32(_mm256_min_epu32(ceiling, highest), ceiling));
+    if (_mm256_movemask_epi8(inside) != -1)
+        return false;
+    // To planes, then to doubles, colours 0 to 3 and 4 to 7 apart.
+    const __m256 rg = _mm256_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 1, 3, 2));
+    const __m256 gb = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 2, 1));
+    const __m256 planes[3] = {_mm256_shuffle_ps(v0, rg, _MM_SHUFFLE(2, 0, 3, 0)),
+                              _mm256_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0)),
+                              _mm256_shuffle_ps(gb, v2, _MM_SHUFFLE(3, 0, 3, 1))};
+    __m256d y[2][3];
+    for (std::size_t h = 0; h < 2; ++h) {
+        __m256d x[3];
+        for (std::size_t j = 0; j < 3; ++j)
+            x[j] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(planes[j])
+                                          : _mm256_extractf128_ps(planes[j], 1));
+        for (std::size_t k = 0; k < 3; ++k)
+            y[h][k] = _mm256_fmadd_pd(weight[k][2], x[2],
+                                      _mm256_fmadd_pd(weight[k][1], x[1], _mm256_mul_pd(weight[k][0], x[0])));
+    }
+    // The sums' low halves, two sums to a vector, near a midpoint.
+    const __m256i ties = _mm256_or_si256(
+        _mm256_or_si256(nearMidpoint(lowHalves(y[0][0], y[0][1])), nearMidpoint(lowHalves(y[1][0], y[1][1]))),
+        nearMidpoint(lowHalves(y[0][2], y[1][2])));
+    if (!_mm256_testz_si256(ties, ties))
+        return false;
+    for (std::size_t k = 0; k < 3; ++k)
+        f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(y[0][k])),
+                                    _mm256_cvtpd_ps(y[1][k]), 1);
+    return true;
+}
+
+RGBCOLOR_INLINE_AVX2 void broadcast(const Weights& m, __m256d (&weight)[3][3]) noexcept
+{
     for (std::size_t k = 0; k < 3; ++k)
         for (std::size_t j = 0; j < 3; ++j)
-            weight[k][j] = _mm256_set1_pd(m.row[k].weight[j]);
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i lowest = _mm_set1_epi32(0x0D800000 - 1);  // 2^-100, less 1
-    const __m128i highest = _mm_set1_epi32(0x71800000 - 1); // 2^100, less 1
-    const __m256i half = _mm256_set1_epi32(256);
-    const __m256i low = _mm256_set1_epi32(0x1FFFFE00);
-    const __m256i midpoint = _mm256_set1_epi32(0x10000000);
-    const __m256i lowHalves = _mm256_set1_epi64x(0xFFFFFFFF);
+            weight[k][j] = _mm256_set1_pd(m.w[k][j]);
+}
+
+// Converts the colours eight at a time by settleEight(), up to the first
+// eight it cannot settle, and returns how many it did. With no call inside,
+// the constants stay in registers.
+RGBCOLOR_TARGET_AVX2 std::size_t convertAVX2(const Weights& m, const RGBColor* in, std::size_t count,
+                                             RGBColor* out) noexcept
+{
+    __m256d weight[3][3];
+    broadcast(m, weight);
     const auto* src = reinterpret_cast<const float*>(in);
     auto* dst = reinterpret_cast<float*>(out);
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3
-        const __m128 v0 = _mm_loadu_ps(src + 3 * i);
-        const __m128 v1 = _mm_loadu_ps(src + 3 * i + 4);
-        const __m128 v2 = _mm_loadu_ps(src + 3 * i + 8);
-        // Each pattern less 1 at least 2^-100's less 1 (0 wraps above), and
-        // each below 2^100's (negatives, infinities and NaNs are above).
-        const __m128i u0 = _mm_castps_si128(v0);
-        const __m128i u1 = _mm_castps_si128(v1);
-        const __m128i u2 = _mm_castps_si128(v2);
-        const __m128i floor = _mm_min_epu32(_mm_sub_epi32(u0, one),
-                                            _mm_min_epu32(_mm_sub_epi32(u1, one), _mm_sub_epi32(u2, one)));
-        const __m128i ceiling = _mm_max_epu32(u0, _mm_max_epu32(u1, u2));
-        const __m128i inside = _mm_and_si128(_mm_cmpeq_epi32(_mm_max_epu32(floor, lowest), floor),
-                                             _mm_cmpeq_epi32(_mm_min_epu32(ceiling, highest), ceiling));
-        if (_mm_movemask_epi8(inside) != 0xFFFF)
-            break;
-        // To planes of doubles.
-        const __m128 rg = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 1, 3, 2));
-        const __m128 gb = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 2, 1));
-        const __m256d x[3] = {_mm256_cvtps_pd(_mm_shuffle_ps(v0, rg, _MM_SHUFFLE(2, 0, 3, 0))),
-                              _mm256_cvtps_pd(_mm_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0))),
-                              _mm256_cvtps_pd(_mm_shuffle_ps(gb, v2, _MM_SHUFFLE(3, 0, 3, 1)))};
-        __m256d y[3];
-        for (std::size_t k = 0; k < 3; ++k)
-            y[k] = _mm256_fmadd_pd(weight[k][2], x[2],
-                                   _mm256_fmadd_pd(weight[k][1], x[1], _mm256_mul_pd(weight[k][0], x[0])));
-        // The low halves of red's and green's sums side by side, then blue's.
-        const __m256i redGreen = _mm256_blend_epi32(_mm256_castpd_si256(y[0]),
-                                                    _mm256_slli_epi64(_mm256_castpd_si256(y[1]), 32), 0xAA);
-        const __m256i blue = _mm256_and_si256(_mm256_castpd_si256(y[2]), lowHalves);
-        const __m256i ties = _mm256_or_si256(
-            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_add_epi32(redGreen, half), low), midpoint),
-            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_add_epi32(blue, half), low), midpoint));
-        if (!_mm256_testz_si256(ties, ties))
-            break;
-        const __m128 f[3] = {_mm256_cvtpd_ps(y[0]), _mm256_cvtpd_ps(y[1]), _mm256_cvtpd_ps(y[2])};
-        // Planes back to r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3.
-        const __m128 rgLow = _mm_unpacklo_ps(f[0], f[1]);
-        const __m128 rgHigh = _mm_unpackhi_ps(f[0], f[1]);
-        const __m128 b0r1 = _mm_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m128 g1b1 = _mm_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
-        const __m128 b2r3 = _mm_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
-        const __m128 g3b3 = _mm_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
-        _mm_storeu_ps(dst + 3 * i, _mm_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)));
-        _mm_storeu_ps(dst + 3 * i + 4, _mm_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)));
-        _mm_storeu_ps(dst + 3 * i + 8, _mm_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0)));
+    for (__m256 f[3]; i + 8 <= count && settleEight(weight, src + 3 * i, f); i += 8) {
+        // Planes back to r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, and 4 to
+        // 7 in the high halves.
+        const __m256 rgLow = _mm256_unpacklo_ps(f[0], f[1]);
+        const __m256 rgHigh = _mm256_unpackhi_ps(f[0], f[1]);
+        const __m256 b0r1 = _mm256_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m256 g1b1 = _mm256_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
+        const __m256 b2r3 = _mm256_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m256 g3b3 = _mm256_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256 w[3] = {_mm256_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)),
+                             _mm256_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)),
+                             _mm256_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0))};
+        for (std::size_t k = 0; k < 3; ++k) {
+            _mm_storeu_ps(dst + 3 * i + 4 * k, _mm256_castps256_ps128(w[k]));
+            _mm_storeu_ps(dst + 3 * i + 12 + 4 * k, _mm256_extractf128_ps(w[k], 1));
+        }
     }
     return i;
 }
@@ -276,11 +337,12 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
     const Matrix& m = matrixOf(from, to);
     std::size_t i = 0;
 #if RGBCOLOR_AVX2
-    if (hasAVX2() && hasFastRows(m)) {
-        // Four that the AVX2 path leaves go by convertInto().
-        while (i + 4 <= count) {
-            i += convertAVX2(m, in + i, count - i, out + i);
-            for (const std::size_t end = std::min(i + 4, count); i < end; ++i)
+    const Weights weights = weightsOf(m);
+    if (hasAVX2() && hasFastRows(weights)) {
+        // Eight that the AVX2 path leaves go by convertInto().
+        while (i + 8 <= count) {
+            i += convertAVX2(weights, in + i, count - i, out + i);
+            for (const std::size_t end = std::min(i + 8, count); i < end; ++i)
                 convertInto(m, in[i].r, in[i].g, in[i].b, out[i]);
         }
     }
@@ -376,28 +438,168 @@ inline float scaled(float x, float w) noexcept
     return scaledExactly(p);
 }
 
-} // namespace
-
-void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, Primaries from,
-                       float whiteNits) noexcept
+#if RGBCOLOR_AVX2
+// HDR10's code of each converted component x at a white: PQ's 10-bit code
+// of the float nearest to x whiteNits / 10000, as steps over x's patterns,
+// made from that composition itself. Made for a white only when asked, as
+// it takes about a millisecond.
+class HDR10Codes
 {
-    // In blocks: converted and scaled, then coded by the row function.
-    const CodeFormat pq10 = {Transfer::PQ, 10, Range::full};
+public:
+    explicit HDR10Codes(float whiteNits)
+        : white(whiteNits),
+          steps(1023, 0, limitOf(whiteNits), codeAt(whiteNits), [whiteNits](std::uint32_t m) {
+              // A little above where code m + 1's float lies at this white.
+              const double x =
+                  static_cast<double>(rgbcolor::fromCode(static_cast<std::uint16_t>(m + 1), pq10)) * 10000.0 /
+                  static_cast<double>(whiteNits) * (1.0 + 0x1p-20);
+              return x < 0x1p127 ? bitsOf(static_cast<float>(x)) : 0u;
+          })
+    {}
+
+    float white;
+    rgbcolor::detail::Steps steps;
+
+private:
+    static constexpr rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+
+    static std::function<std::uint32_t(std::uint32_t)> codeAt(float whiteNits)
+    {
+        return [whiteNits](std::uint32_t u) {
+            return std::uint32_t{rgbcolor::toCode(scaled(floatOf(u), whiteNits), pq10)};
+        };
+    }
+
+    // The smallest pattern whose code is 1023; infinity's is.
+    static std::uint32_t limitOf(float whiteNits)
+    {
+        const auto code = codeAt(whiteNits);
+        std::uint32_t below = 0;
+        std::uint32_t above = 0x7F800000u;
+        while (above - below > 1) {
+            const std::uint32_t mid = below + (above - below) / 2;
+            (code(mid) == 1023 ? above : below) = mid;
+        }
+        return above;
+    }
+};
+
+// The codes made for up to four whites, each once, and kept; null for a
+// white that is not finite and above 0, or not made yet and not to be.
+const HDR10Codes* hdr10CodesOf(float whiteNits, bool make) noexcept
+{
+    if (!(whiteNits > 0.0f && whiteNits <= std::numeric_limits<float>::max()))
+        return nullptr;
+    static std::mutex lock;
+    static const HDR10Codes* made[4] = {};
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const HDR10Codes* t : made)
+        if (t != nullptr && bitsOf(t->white) == bitsOf(whiteNits))
+            return t;
+    for (const HDR10Codes*& t : made) {
+        if (t == nullptr && make) {
+            try {
+                t = new HDR10Codes(whiteNits);
+            } catch (...) {
+                return nullptr;
+            }
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+#endif
+
+std::uint32_t wordOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) noexcept
+{
+    return r | g << 10 | b << 20 | 3u << 30;
+}
+
+// toHDR10 in blocks: converted and scaled, then coded by the row function.
+void composeHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, rgbcolor::Primaries from,
+                  float whiteNits) noexcept
+{
+    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
     const std::size_t block = 256;
     RGBColor scaledBlock[block];
     std::uint16_t codes[3 * block];
     for (std::size_t start = 0; start < count; start += block) {
         const std::size_t n = std::min(count - start, block);
-        convert(linear + start, n, scaledBlock, from, Primaries::rec2020);
+        rgbcolor::convert(linear + start, n, scaledBlock, from, rgbcolor::Primaries::rec2020);
         for (std::size_t i = 0; i < n; ++i) {
             RGBColor& c = scaledBlock[i];
             c.r = scaled(c.r, whiteNits);
             c.g = scaled(c.g, whiteNits);
             c.b = scaled(c.b, whiteNits);
         }
-        toCodes(scaledBlock, n, codes, pq10);
+        rgbcolor::toCodes(scaledBlock, n, codes, pq10);
         for (std::size_t i = 0; i < n; ++i)
-            pixels[start + i] = std::uint32_t{codes[3 * i]} | std::uint32_t{codes[3 * i + 1]} << 10 |
-                                std::uint32_t{codes[3 * i + 2]} << 20 | 3u << 30;
+            pixels[start + i] = wordOf(codes[3 * i], codes[3 * i + 1], codes[3 * i + 2]);
     }
+}
+
+#if RGBCOLOR_AVX2
+// Writes HDR10 words eight colours at a time, where settleEight() settles
+// the converted floats, whose codes are then one look each; returns how
+// many it wrote.
+RGBCOLOR_TARGET_AVX2 std::size_t hdr10AVX2(const Weights& m, const rgbcolor::detail::Steps& steps,
+                                           const RGBColor* in, std::size_t count,
+                                           std::uint32_t* pixels) noexcept
+{
+    __m256d weight[3][3];
+    broadcast(m, weight);
+    const auto* src = reinterpret_cast<const float*>(in);
+    const auto* fine = reinterpret_cast<const int*>(steps.fine());
+    const __m128i shift = _mm_cvtsi32_si128(steps.fineShift());
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(steps.fineMask()));
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(steps.top()));
+    std::size_t i = 0;
+    for (__m256 f[3]; i + 8 <= count && settleEight(weight, src + 3 * i, f); i += 8) {
+        __m256i code[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            // Patterns of floats from +0 up; those past the top step are
+            // coded as it is.
+            const __m256i u = _mm256_min_epu32(_mm256_castps_si256(f[k]), top);
+            alignas(32) std::uint32_t index[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srl_epi32(u, shift));
+            const __m256i e =
+                _mm256_set_epi32(fine[index[7]], fine[index[6]], fine[index[5]], fine[index[4]],
+                                 fine[index[3]], fine[index[2]], fine[index[1]], fine[index[0]]);
+            code[k] = _mm256_srli_epi32(_mm256_add_epi32(e, _mm256_and_si256(u, mask)), 16);
+        }
+        const __m256i word =
+            _mm256_or_si256(_mm256_or_si256(code[0], _mm256_slli_epi32(code[1], 10)),
+                            _mm256_or_si256(_mm256_slli_epi32(code[2], 20), _mm256_set1_epi32(3 << 30)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), word);
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, Primaries from,
+                       float whiteNits) noexcept
+{
+    std::size_t i = 0;
+#if RGBCOLOR_AVX2
+    // Rows long enough to pay for the codes of a new white, or of a white
+    // already made, go eight at a time where the AVX2 path settles them.
+    const Weights identity = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+    const Weights weights =
+        from == Primaries::rec2020 ? identity : weightsOf(matrixOf(from, Primaries::rec2020));
+    const HDR10Codes* codes = count >= 8 && hasAVX2() && hasFastRows(weights)
+                                  ? hdr10CodesOf(whiteNits, count >= (1u << 16))
+                                  : nullptr;
+    if (codes != nullptr && codes->steps.hasFine()) {
+        while (i + 8 <= count) {
+            i += hdr10AVX2(weights, codes->steps, linear + i, count - i, pixels + i);
+            const std::size_t n = std::min<std::size_t>(8, count - i);
+            composeHDR10(linear + i, n, pixels + i, from, whiteNits);
+            i += n;
+        }
+    }
+#endif
+    composeHDR10(linear + i, count - i, pixels + i, from, whiteNits);
 }

@@ -581,10 +581,8 @@ public:
         const std::uint32_t* table = steps.fine();
         const __m128i e = _mm_set_epi32(static_cast<int>(table[index[3]]), static_cast<int>(table[index[2]]),
                                         static_cast<int>(table[index[1]]), static_cast<int>(table[index[0]]));
-        // The code at the bucket's start, plus one at or past the step.
         const __m128i low = _mm_and_si128(u, _mm_set1_epi32(static_cast<int>(steps.fineMask())));
-        const __m128i below = _mm_cmplt_epi32(low, _mm_and_si128(e, _mm_set1_epi32(0xFFFF)));
-        return _mm_add_epi32(_mm_srli_epi32(e, 16), _mm_add_epi32(_mm_set1_epi32(1), below));
+        return _mm_srli_epi32(_mm_add_epi32(e, low), 16);
     }
 #endif
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -150,6 +151,36 @@ TEST(HDR10, WordsPackTheCodesOfTheSteps)
                 rgbcolor::toCode(static_cast<float>(static_cast<double>(x) * nits / 10000.0), pq10));
         };
         EXPECT_EQ(word, code(wide.r) | code(wide.g) << 10 | code(wide.b) << 20 | 3u << 30) << nits;
+    }
+}
+
+// Rows long enough to take the tables of a white, from each space, give
+// the words that each colour gives alone, which is the composition of the
+// one-colour steps; a few components are zero, negative or NaN.
+TEST(HDR10, LongRowsGiveWhatEachColourGivesAlone)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> component(0.0f, 1.2f);
+    std::vector<RGBColor> in(70000);
+    for (RGBColor& c : in) {
+        const auto pick = [&]() {
+            const auto kind = random() % 64;
+            return kind == 0 ? 0.0f : kind == 1 ? -0.25f : kind == 2 ? nan : component(random);
+        };
+        const float r = pick();
+        const float g = pick();
+        c = RGBColor(r, g, pick());
+    }
+    std::vector<std::uint32_t> words(in.size());
+    for (int from = 0; from < 5; ++from) {
+        for (const float nits : {203.0f, 1000.0f}) {
+            rgbcolor::toHDR10(in.data(), in.size(), words.data(), static_cast<Primaries>(from), nits);
+            for (std::size_t k = 0; k < in.size(); ++k) {
+                std::uint32_t alone = 0;
+                rgbcolor::toHDR10(&in[k], 1, &alone, static_cast<Primaries>(from), nits);
+                ASSERT_EQ(words[k], alone) << "from " << from << " at " << nits << ", " << text(in[k]);
+            }
+        }
     }
 }
 

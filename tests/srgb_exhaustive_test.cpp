@@ -5,6 +5,7 @@
 // Run with --print-tables, the program prints the library's sRGB tables, made
 // from the same reference, instead of testing; with --print-powers-of-ten,
 // the powers of ten that from_chars estimates with, made with GMP's integers.
+#include <rgbcolor/Primaries.h>
 #include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
 
@@ -488,6 +489,79 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
             std::cout << "the nearest 2^" << closest << " from a half code, ";
         std::cout << "in " << secondsSince(start) << " s\n";
         EXPECT_EQ(findings.mismatches(), 0u) << f.name << ": " << findings.report();
+    }
+}
+
+// The float nearest to x w / 10000 for x >= 0 finite, by exact steps of
+// its own: x w is exact in double, and so are 10000 c for a float c and its
+// difference from x w near the quotient; of the floats around the double
+// quotient the nearest wins, a tie going to the even one. Only below 2,
+// where a code can depend on it; 2 above.
+float scaledReference(float x, float w)
+{
+    const double p = static_cast<double>(x) * static_cast<double>(w);
+    const double q = p / 10000.0;
+    if (q >= 2.0)
+        return 2.0f;
+    const auto c = static_cast<float>(q);
+    float best = c;
+    double gap = std::fabs(p - 10000.0 * static_cast<double>(c));
+    for (const float other : {std::nextafter(c, 0.0f), std::nextafter(c, 4.0f)}) {
+        const double g = std::fabs(p - 10000.0 * static_cast<double>(other));
+        if (g < gap || (g == gap && bits(other) % 2 == 0)) {
+            best = other;
+            gap = g;
+        }
+    }
+    return best;
+}
+
+// toHDR10 from Rec. 2020, where the conversion changes nothing, of every
+// float as each component of a row, at three whites: each code against
+// the reference's 10-bit PQ steps of the reference's scaled float.
+TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
+{
+    const Format& pq10 = *std::find_if(codeFormats().begin(), codeFormats().end(), [](const Format& f) {
+        return f.format.transfer == rgbcolor::Transfer::PQ && f.format.bits == 10 &&
+               f.format.range == rgbcolor::Range::full;
+    });
+    std::vector<std::uint32_t> codeSteps;
+    for (unsigned long m = 0; m < 1023; ++m)
+        codeSteps.push_back(bits(pq10.step(m, 1023)));
+    for (const float white : {203.0f, 80.0f, 10000.0f}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto expected = [&](std::uint32_t u) -> std::uint32_t {
+            const float x = fromBits(u);
+            if (!(x > 0.0f))
+                return 0;
+            if (std::isinf(x))
+                return 1023;
+            const float s = scaledReference(x, white);
+            if (s >= 1.0f)
+                return 1023;
+            return static_cast<std::uint32_t>(std::upper_bound(codeSteps.begin(), codeSteps.end(), bits(s)) -
+                                              codeSteps.begin());
+        };
+        Findings findings;
+        forEachChunk(0, 1ull << 32, findings, [&](std::uint64_t from, std::uint64_t to) {
+            const std::size_t n = static_cast<std::size_t>(to - from);
+            std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
+            for (std::size_t i = 0; i < n; ++i) {
+                float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
+                *component = fromBits(static_cast<std::uint32_t>(from + i));
+            }
+            std::vector<std::uint32_t> words(row.size());
+            rgbcolor::toHDR10(row.data(), row.size(), words.data(), rgbcolor::Primaries::rec2020, white);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto u = static_cast<std::uint32_t>(from + i);
+                const std::uint32_t code = words[i / 3] >> (10 * (i % 3)) & 1023u;
+                if (code != expected(u))
+                    findings.add({u, code, expected(u)});
+            }
+        });
+        std::cout << "toHDR10 at " << white << " cd/m^2: 2^32 inputs, " << findings.mismatches()
+                  << " wrong, in " << secondsSince(start) << " s\n";
+        EXPECT_EQ(findings.mismatches(), 0u) << white << " cd/m^2: " << findings.report();
     }
 }
 

@@ -71,10 +71,12 @@ public:
 
     /// Whether the fine buckets are made: where buckets of at most 2^15
     /// patterns hold at most one step each, as for the 8- to 12-bit codes
-    /// at a size that fits a cache, a code is one look. fine()[b] holds the
-    /// code at bucket b's start in its high 16 bits and the step's low bits,
-    /// or 0xFFFF for none, in its low 16; the widest such buckets are
-    /// taken, down to 2^11 patterns. Bucket limit >> fineShift() is the last.
+    /// at a size that fits a cache, a code is one look. fine()[b] is the
+    /// code at bucket b's start times 2^16, plus 2^16 less the low bits of
+    /// its step, or less 2^15 where it has none, so that with a pattern's
+    /// low bits added its high 16 bits are the pattern's code. The widest
+    /// such buckets are taken, down to 2^11 patterns. Bucket limit >>
+    /// fineShift() is the last.
     bool hasFine() const noexcept
     {
         return !fine_.empty();
@@ -92,8 +94,7 @@ public:
     /// The code of a pattern in [0, limit] by the fine buckets.
     std::uint32_t fineCode(std::uint32_t u) const noexcept
     {
-        const std::uint32_t e = fine_[u >> fineShift_];
-        return (e >> 16) + ((u & fineMask()) >= (e & 0xFFFFu) ? 1u : 0u);
+        return (fine_[u >> fineShift_] + (u & fineMask())) >> 16;
     }
     /// The low bits of a pattern within its fine bucket.
     std::uint32_t fineMask() const noexcept
@@ -118,9 +119,9 @@ private:
             std::uint32_t k = 0;
             bool fits = true;
             for (std::uint32_t b = 0; b < n && fits; ++b) {
-                std::uint32_t e = (base_ + k) << 16 | 0xFFFFu;
+                std::uint32_t e = ((base_ + k) << 16) + 0x8000u;
                 if (k < steps_.size() && steps_[k] >> w == b) {
-                    e = (base_ + k) << 16 | (steps_[k] & ((1u << w) - 1));
+                    e = ((base_ + k) << 16) + 0x10000u - (steps_[k] & ((1u << w) - 1));
                     ++k;
                     fits = k == steps_.size() || steps_[k] >> w != b;
                 }
