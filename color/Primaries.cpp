@@ -269,7 +269,7 @@ settleEight(const __m256d (&weight)[3][3], const float* src, __m256 (&f)[3]) noe
     const __m256i ties = _mm256_or_si256(
         _mm256_or_si256(nearMidpoint(lowHalves(y[0][0], y[0][1])), nearMidpoint(lowHalves(y[1][0], y[1][1]))),
         nearMidpoint(lowHalves(y[0][2], y[1][2])));
-    if (!_mm256_testz_si256(ties, ties))
+    if (_mm256_testz_si256(ties, ties) == 0)
         return false;
     for (std::size_t k = 0; k < 3; ++k)
         f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(y[0][k])),
@@ -442,7 +442,7 @@ inline float scaled(float x, float w) noexcept
 // HDR10's code of each converted component x at a white: PQ's 10-bit code
 // of the float nearest to x whiteNits / 10000, as steps over x's patterns,
 // made from that composition itself. Made for a white only when asked, as
-// it takes about a millisecond.
+// it takes about 1.5 ms.
 class HDR10Codes
 {
 public:

@@ -39,7 +39,9 @@ void convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries fro
 /// green in 10-19, blue in 20-29 and 3 in bits 30-31: the layout of
 /// DXGI_FORMAT_R10G10B10A2_UNORM and VK_FORMAT_A2B10G10R10_UNORM_PACK32. Each
 /// code is exactly toCode({PQ, 10, full}) of the float nearest to the
-/// converted component times `whiteNits` / 10000.
+/// converted component times `whiteNits` / 10000. On x86-64 with AVX2, a
+/// row of 2^16 colours or more makes that white's code steps on first use
+/// (about 1.5 ms and 200 KB at 203 cd/m^2, kept for up to four whites).
 void toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels,
              Primaries from = Primaries::rec709, float whiteNits = 203.0f) noexcept;
 
