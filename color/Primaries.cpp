@@ -205,10 +205,11 @@ RGBCOLOR_INLINE_AVX2 __m256 loadEight(const float* src) noexcept
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(src)), _mm_loadu_ps(src + 12), 1);
 }
 
-// The low halves of a's and b's bits, in even and odd places.
+// The low halves of a's and b's bits, a's first in each half.
 RGBCOLOR_INLINE_AVX2 __m256i lowHalves(__m256d a, __m256d b) noexcept
 {
-    return _mm256_blend_epi32(_mm256_castpd_si256(a), _mm256_slli_epi64(_mm256_castpd_si256(b), 32), 0xAA);
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castpd_ps(a), _mm256_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 // Where a double's low 32 bits lie within 256 of 2^28 in their 29 lowest.

@@ -127,6 +127,17 @@ void forEachPattern(std::uint64_t begin, std::uint64_t end, Findings& findings, 
     });
 }
 
+// The n patterns from `from` on, in turn as the components of a row.
+std::vector<RGBColor> rowOfPatterns(std::uint64_t from, std::size_t n)
+{
+    std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
+    for (std::size_t i = 0; i < n; ++i) {
+        float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
+        *component = fromBits(static_cast<std::uint32_t>(from + i));
+    }
+    return row;
+}
+
 // The 255 floats where the 8-bit code steps up, from the reference.
 const std::vector<float>& steps()
 {
@@ -196,11 +207,7 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
         Findings rows;
         forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
             const std::size_t n = static_cast<std::size_t>(to - from);
-            std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
-            for (std::size_t i = 0; i < n; ++i) {
-                float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
-                *component = fromBits(static_cast<std::uint32_t>(from + i));
-            }
+            const std::vector<RGBColor> row = rowOfPatterns(from, n);
             const std::size_t size = l.size == 0 ? 3 : l.size;
             std::vector<std::uint8_t> bytes(size * row.size());
             if (l.size == 0)
@@ -469,11 +476,7 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
         Findings rows;
         forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
             const std::size_t n = static_cast<std::size_t>(to - from);
-            std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
-            for (std::size_t i = 0; i < n; ++i) {
-                float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
-                *component = fromBits(static_cast<std::uint32_t>(from + i));
-            }
+            const std::vector<RGBColor> row = rowOfPatterns(from, n);
             std::vector<std::uint16_t> codes(3 * row.size());
             rgbcolor::toCodes(row.data(), row.size(), codes.data(), f.format);
             for (std::size_t i = 0; i < n; ++i) {
@@ -545,11 +548,7 @@ TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
         Findings findings;
         forEachChunk(0, 1ull << 32, findings, [&](std::uint64_t from, std::uint64_t to) {
             const std::size_t n = static_cast<std::size_t>(to - from);
-            std::vector<RGBColor> row((n + 2) / 3, RGBColor(0.0f));
-            for (std::size_t i = 0; i < n; ++i) {
-                float* component = i % 3 == 0 ? &row[i / 3].r : i % 3 == 1 ? &row[i / 3].g : &row[i / 3].b;
-                *component = fromBits(static_cast<std::uint32_t>(from + i));
-            }
+            const std::vector<RGBColor> row = rowOfPatterns(from, n);
             std::vector<std::uint32_t> words(row.size());
             rgbcolor::toHDR10(row.data(), row.size(), words.data(), rgbcolor::Primaries::rec2020, white);
             for (std::size_t i = 0; i < n; ++i) {
