@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <random>
@@ -283,6 +284,29 @@ std::function<void()> zimgCodes(const Planes& planes, Plane<std::uint16_t>* out,
 }
 #endif
 
+// Times `run`, keeping what it writes to each of `outputs`.
+// cppcheck-suppress constParameter ; the loop over the state is not const
+void timeRuns(benchmark::State& state, const std::function<void()>& run,
+              std::initializer_list<const void*> outputs)
+{
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+        run();
+        for (const void* p : outputs)
+            benchmark::DoNotOptimize(p);
+        benchmark::ClobberMemory();
+    }
+}
+
+// A copy of `out`'s size in bytes into `out`, the bound of a way that
+// writes it.
+template <class T>
+std::function<void()> copyInto(std::vector<T>& out)
+{
+    return [&out, source = std::vector<T>(out.size(), T{1})] {
+        std::memcpy(out.data(), source.data(), out.size() * sizeof(T));
+    };
+}
+
 // The PQ codes of linear Rec. 2020 rows.
 // cppcheck-suppress constParameterCallback
 void pqCodes(benchmark::State& state, const std::string& way)
@@ -304,10 +328,7 @@ void pqCodes(benchmark::State& state, const std::string& way)
             }
         };
     } else if (way == "memcpy") {
-        std::vector<std::uint16_t> source(3 * colours, 1);
-        run = [&codes, source] {
-            std::memcpy(codes.data(), source.data(), source.size() * sizeof source[0]);
-        };
+        run = copyInto(codes);
     }
 #if RGBCOLOR_BENCH_OCIO
     if (way == "OpenColorIO") {
@@ -320,12 +341,7 @@ void pqCodes(benchmark::State& state, const std::string& way)
     if (way == "zimg" || way == "zimg-approximate")
         run = zimgCodes(planes, out, ZIMG_PRIMARIES_2020, way == "zimg-approximate", 10000.0);
 #endif
-    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
-        run();
-        benchmark::DoNotOptimize(codes.data());
-        benchmark::DoNotOptimize(out[0].data());
-        benchmark::ClobberMemory();
-    }
+    timeRuns(state, run, {codes.data(), out[0].data()});
 }
 
 // Rec. 709 rows to Rec. 2020.
@@ -359,13 +375,7 @@ void matrix(benchmark::State& state, const std::string& way)
         };
     }
 #endif
-    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
-        run();
-        benchmark::DoNotOptimize(out.data());
-        benchmark::DoNotOptimize(plainOut.data());
-        benchmark::DoNotOptimize(result.r.data());
-        benchmark::ClobberMemory();
-    }
+    timeRuns(state, run, {out.data(), plainOut.data(), result.r.data()});
 }
 
 // Linear Rec. 709 rows to HDR10 at 203 cd/m^2.
@@ -381,21 +391,13 @@ void hdr10(benchmark::State& state, const std::string& way)
     if (way == "RGBColor") {
         run = [&] { rgbcolor::toHDR10(in.data(), colours, words.data()); };
     } else if (way == "memcpy") {
-        std::vector<std::uint32_t> source(colours, 1);
-        run = [&words, source] {
-            std::memcpy(words.data(), source.data(), source.size() * sizeof source[0]);
-        };
+        run = copyInto(words);
     }
 #if RGBCOLOR_BENCH_ZIMG
     if (way == "zimg" || way == "zimg-approximate")
         run = zimgCodes(planes, out, ZIMG_PRIMARIES_709, way == "zimg-approximate", 203.0);
 #endif
-    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
-        run();
-        benchmark::DoNotOptimize(words.data());
-        benchmark::DoNotOptimize(out[0].data());
-        benchmark::ClobberMemory();
-    }
+    timeRuns(state, run, {words.data(), out[0].data()});
 }
 
 void registerAll()

@@ -411,6 +411,9 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
 
 namespace {
 
+// HDR10's codes.
+constexpr rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+
 // The float nearest to the real p / 10000, p = x w, which is exact in
 // double: the quotient rounded once, within nearest()'s bound, and p against
 // 10000 m near a midpoint.
@@ -462,8 +465,6 @@ public:
     rgbcolor::detail::Steps steps;
 
 private:
-    static constexpr rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
-
     static std::function<std::uint32_t(std::uint32_t)> codeAt(float whiteNits)
     {
         return [whiteNits](std::uint32_t u) {
@@ -521,7 +522,6 @@ std::uint32_t wordOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) noexcept
 void composeHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, rgbcolor::Primaries from,
                   float whiteNits) noexcept
 {
-    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
     const std::size_t block = 256;
     RGBColor scaledBlock[block];
     std::uint16_t codes[3 * block];
