@@ -400,8 +400,73 @@ void hdr10(benchmark::State& state, const std::string& way)
     timeRuns(state, run, {words.data(), out[0].data()});
 }
 
+// The colours of inputs() with every `every`-th component of a plane set to
+// `value`: the -0s, small negatives, out-of-gamut and huge components that
+// gamut conversions and subtractions give, among ordinary data.
+struct Mix {
+    const char* name;
+    std::size_t every;
+    float value;
+};
+
+const Mix mixes[] = {{"clean", 0, 0.0f},
+                     {"negative-zero-in-8", 8, -0.0f},
+                     {"small-negative-in-16", 16, -1e-4f},
+                     {"out-of-gamut-in-8", 8, -0.2f},
+                     {"huge-in-64", 64, 3e38f}};
+
+std::vector<RGBColor> mixed(const Mix& mix)
+{
+    std::vector<RGBColor> v = inputs();
+    if (mix.every != 0)
+        for (std::size_t i = 0; i < v.size(); i += mix.every)
+            (i % 3 == 0 ? v[i].r : i % 3 == 1 ? v[i].g : v[i].b) = mix.value;
+    return v;
+}
+
+// Each row function on the colours of one mix, whose times against the
+// clean mix's show any cliff.
+// cppcheck-suppress constParameterCallback
+void rows(benchmark::State& state, const std::string& function, const Mix& mix)
+{
+    const std::vector<RGBColor> in = mixed(mix);
+    std::vector<RGBColor> out(colours);
+    std::vector<std::uint16_t> codes(3 * colours);
+    std::vector<std::uint32_t> words(colours);
+    // HDR10 words of the mix, for fromHDR10.
+    rgbcolor::toHDR10(in.data(), colours, words.data(), rgbcolor::Primaries::rec2020);
+    const std::vector<std::uint32_t> hdr10 = words;
+    std::function<void()> run;
+    if (function == "convert-709-2020")
+        run = [&] {
+            rgbcolor::convert(in.data(), colours, out.data(), rgbcolor::Primaries::rec709,
+                              rgbcolor::Primaries::rec2020);
+        };
+    else if (function == "convert-2020-709")
+        run = [&] {
+            rgbcolor::convert(in.data(), colours, out.data(), rgbcolor::Primaries::rec2020,
+                              rgbcolor::Primaries::rec709);
+        };
+    else if (function == "toHDR10")
+        run = [&] { rgbcolor::toHDR10(in.data(), colours, words.data()); };
+    else if (function == "toHDR10-from-P3")
+        run = [&] { rgbcolor::toHDR10(in.data(), colours, words.data(), rgbcolor::Primaries::displayP3); };
+    else if (function == "toCodes")
+        run = [&] { rgbcolor::toCodes(in.data(), colours, codes.data(), pq10); };
+    else if (function == "fromHDR10")
+        run = [&] { rgbcolor::fromHDR10(hdr10.data(), colours, out.data()); };
+    timeRuns(state, run, {out.data(), codes.data(), words.data()});
+}
+
 void registerAll()
 {
+    for (const char* function :
+         {"convert-709-2020", "convert-2020-709", "toHDR10", "toHDR10-from-P3", "toCodes", "fromHDR10"})
+        for (const Mix& mix : mixes)
+            benchmark::RegisterBenchmark((std::string("Rows/") + function + "/" + mix.name).c_str(), rows,
+                                         std::string(function), mix)
+                ->Unit(benchmark::kMillisecond);
+
     std::vector<std::string> codeWays = {"RGBColor", "powf", "memcpy"};
     std::vector<std::string> matrixWays = {"RGBColor", "float", "memcpy"};
     std::vector<std::string> hdr10Ways = {"RGBColor", "memcpy"};

@@ -5,14 +5,17 @@
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 #include "detail/PrimariesTable.h"
+#include "detail/Rows.h"
 #include "detail/Simd.h"
 #include "detail/Steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -138,11 +141,12 @@ RGBCOLOR_COLD float combineSpecial(const Row& row, double x[3]) noexcept
     return combineFinite(row, x);
 }
 
-// (r, g, b) converted by m into out's components; out may hold the input.
-void convertInto(const Matrix& m, float r, float g, float b, RGBColor& out) noexcept
+// The three floats at in converted by m into the three at out, which may be
+// in.
+void convertInto(const Matrix& m, const float* in, float* out) noexcept
 {
-    const double x[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
-    const bool finite = std::isfinite(r) && std::isfinite(g) && std::isfinite(b);
+    const double x[3] = {static_cast<double>(in[0]), static_cast<double>(in[1]), static_cast<double>(in[2])};
+    const bool finite = std::isfinite(in[0]) && std::isfinite(in[1]) && std::isfinite(in[2]);
     float c[3];
     for (int k = 0; k < 3; ++k) {
         if (finite) {
@@ -152,40 +156,60 @@ void convertInto(const Matrix& m, float r, float g, float b, RGBColor& out) noex
             c[k] = combineSpecial(m.row[k], special);
         }
     }
-    out.r = c[0];
-    out.g = c[1];
-    out.b = c[2];
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
 }
 
+// Whether p names one of the spaces.
+bool known(rgbcolor::Primaries p) noexcept
+{
+    return static_cast<unsigned>(p) <= static_cast<unsigned>(rgbcolor::Primaries::xyz);
+}
+
+// The conversion between two spaces that known() names.
 const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcept
 {
     return matrices[static_cast<int>(from)][static_cast<int>(to)];
 }
 
 #if RGBCOLOR_AVX2
-// A matrix's coefficients rounded to double.
+// A matrix's coefficients rounded to double; 2^-48 times the largest
+// magnitude among them, and a little more, so that its product with the
+// sum of a colour's magnitudes bounds 2^-48 times the sum of each row's
+// terms' magnitudes; and whether every coefficient is 0 or in [2^-26, 2),
+// as in the conversions to a wider gamut, whose rows may take the quicker
+// check of settleEight().
 struct Weights {
     double w[3][3];
+    double bound;
+    bool positive;
 };
 
-Weights weightsOf(const Matrix& m) noexcept
+Weights weightsOf(const double (&w)[3][3]) noexcept
 {
     Weights out{};
-    for (std::size_t k = 0; k < 3; ++k)
-        for (std::size_t j = 0; j < 3; ++j)
-            out.w[k][j] = m.row[k].weight[j];
+    out.positive = true;
+    double largest = 0.0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            out.w[k][j] = w[k][j];
+            largest = std::max(largest, std::fabs(w[k][j]));
+            if (w[k][j] != 0.0 && !(w[k][j] >= 0x1p-26 && w[k][j] < 2.0))
+                out.positive = false;
+        }
+    }
+    out.bound = largest * 0x1p-48 * (1.0 + 0x1p-40);
     return out;
 }
 
-// Whether the rows may take the AVX2 path: every coefficient 0 or in
-// [2^-26, 2), as in the conversions to a wider gamut.
-bool hasFastRows(const Weights& m) noexcept
+Weights weightsOf(const Matrix& m) noexcept
 {
-    for (const auto& row : m.w)
-        for (double w : row)
-            if (w != 0.0 && !(w >= 0x1p-26 && w < 2.0))
-                return false;
-    return true;
+    double w[3][3];
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            w[k][j] = m.row[k].weight[j];
+    return weightsOf(w);
 }
 
 // Whether the processor runs the AVX2 and FMA path.
@@ -198,6 +222,22 @@ bool hasAVX2() noexcept
 #define RGBCOLOR_TARGET_AVX2 __attribute__((target("avx2,fma")))
 
 #define RGBCOLOR_INLINE_AVX2 RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline))
+
+// A conversion's Weights, each in every lane.
+struct Lanes {
+    __m256d w[3][3];
+    __m256d bound;
+    bool positive;
+};
+
+RGBCOLOR_INLINE_AVX2 void broadcast(const Weights& m, Lanes& lanes) noexcept
+{
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            lanes.w[k][j] = _mm256_set1_pd(m.w[k][j]);
+    lanes.bound = _mm256_set1_pd(m.bound);
+    lanes.positive = m.positive;
+}
 
 // Four floats at src and four at src + 12, in the low and high halves.
 RGBCOLOR_INLINE_AVX2 __m256 loadEight(const float* src) noexcept
@@ -220,131 +260,147 @@ RGBCOLOR_INLINE_AVX2 __m256i nearMidpoint(__m256i bits) noexcept
         _mm256_set1_epi32(0x10000000));
 }
 
-// Eight colours' floats by weights that hasFastRows(), in planes, into f,
-// colours 0 to 3 in the low halves and 4 to 7 in the high ones; false where
-// that does not settle them. Where each component is 0 or in [2^-100,
-// 2^100), each sum y is 0 or in [2^-126, 2^102), and within 5 roundings of
-// the exact sum, whose terms all have one sign: under 2^-50 y, 32 of y's
-// units in the last place. The floats' midpoints there have 2^28 in y's 29
-// low bits, so where those bits are more than 256 units from it, the float
-// nearest to y is the nearest to the exact sum.
-RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool
-settleEight(const __m256d (&weight)[3][3], const float* src, __m256 (&f)[3]) noexcept
+// Whether every pattern of the eight colours in v is +0, -0 or in [2^-100,
+// 2^100): each pattern less 1 at least 2^-100's less 1 (+0 wraps above), and
+// each, -0 taken as +0, below 2^100's (negatives, infinities and NaNs are
+// above).
+RGBCOLOR_INLINE_AVX2 bool inPositiveRange(const __m256 (&v)[3]) noexcept
 {
-    // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, colours 4 to 7 above.
-    const __m256 v0 = loadEight(src);
-    const __m256 v1 = loadEight(src + 4);
-    const __m256 v2 = loadEight(src + 8);
-    // Each pattern less 1 at least 2^-100's less 1 (0 wraps above), and
-    // each below 2^100's (negatives, infinities and NaNs are above).
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256i u0 = _mm256_castps_si256(v0);
-    const __m256i u1 = _mm256_castps_si256(v1);
-    const __m256i u2 = _mm256_castps_si256(v2);
-    const __m256i floor = _mm256_min_epu32(
-        _mm256_sub_epi32(u0, one), _mm256_min_epu32(_mm256_sub_epi32(u1, one), _mm256_sub_epi32(u2, one)));
-    const __m256i ceiling = _mm256_max_epu32(u0, _mm256_max_epu32(u1, u2));
+    const __m256i negativeZero = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    __m256i floor = _mm256_set1_epi32(-1);
+    __m256i ceiling = _mm256_setzero_si256();
+    for (const __m256 x : v) {
+        const __m256i u = _mm256_castps_si256(x);
+        floor = _mm256_min_epu32(floor, _mm256_sub_epi32(u, one));
+        ceiling = _mm256_max_epu32(ceiling, _mm256_andnot_si256(_mm256_cmpeq_epi32(u, negativeZero), u));
+    }
     const __m256i lowest = _mm256_set1_epi32(0x0D800000 - 1);  // 2^-100, less 1
     const __m256i highest = _mm256_set1_epi32(0x71800000 - 1); // 2^100, less 1
     const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(floor, lowest), floor),
                                             _mm256_cmpeq_epi32(_mm256_min_epu32(ceiling, highest), ceiling));
-    if (_mm256_movemask_epi8(inside) != -1)
-        return false;
+    return _mm256_movemask_epi8(inside) == -1;
+}
+
+// Eight colours' floats, in planes, into f, colours 0 to 3 in the low
+// halves and 4 to 7 in the high ones; false where the doubles do not
+// settle them. Each sum y of the products is within 5 roundings, 2^-50.6,
+// of s, the sum of their magnitudes, from the exact combination.
+// - Where the coefficients are positive() and each component is +0, -0 or
+//   in [2^-100, 2^100), s is y: y is 0 or in [2^-126, 2^102), within 2^-50
+//   y, 32 of y's units in the last place. The floats' midpoints there have
+//   2^28 in y's 29 low bits, so where those bits are more than 256 units
+//   from it, the float nearest to y is the nearest to the exact sum.
+// - Elsewhere, much as combineFinite() does: the float that y less and y
+//   plus e both round to, where they round to one, for e at least 2^-48 s,
+//   the largest coefficient's magnitude times the sum of the components'
+//   (or where every component is zero, and the signs of zero combine).
+RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool settleEight(const Lanes& m, const float* src,
+                                                                            __m256 (&f)[3]) noexcept
+{
+    // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, colours 4 to 7 above.
+    const __m256 v[3] = {loadEight(src), loadEight(src + 4), loadEight(src + 8)};
     // To planes, then to doubles, colours 0 to 3 and 4 to 7 apart.
-    const __m256 rg = _mm256_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 1, 3, 2));
-    const __m256 gb = _mm256_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 2, 1));
-    const __m256 planes[3] = {_mm256_shuffle_ps(v0, rg, _MM_SHUFFLE(2, 0, 3, 0)),
+    const __m256 rg = _mm256_shuffle_ps(v[1], v[2], _MM_SHUFFLE(2, 1, 3, 2));
+    const __m256 gb = _mm256_shuffle_ps(v[0], v[1], _MM_SHUFFLE(1, 0, 2, 1));
+    const __m256 planes[3] = {_mm256_shuffle_ps(v[0], rg, _MM_SHUFFLE(2, 0, 3, 0)),
                               _mm256_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0)),
-                              _mm256_shuffle_ps(gb, v2, _MM_SHUFFLE(3, 0, 3, 1))};
+                              _mm256_shuffle_ps(gb, v[2], _MM_SHUFFLE(3, 0, 3, 1))};
+    __m256d x[2][3];
     __m256d y[2][3];
     for (std::size_t h = 0; h < 2; ++h) {
-        __m256d x[3];
         for (std::size_t j = 0; j < 3; ++j)
-            x[j] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(planes[j])
-                                          : _mm256_extractf128_ps(planes[j], 1));
+            x[h][j] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(planes[j])
+                                             : _mm256_extractf128_ps(planes[j], 1));
         for (std::size_t k = 0; k < 3; ++k)
-            y[h][k] = _mm256_fmadd_pd(weight[k][2], x[2],
-                                      _mm256_fmadd_pd(weight[k][1], x[1], _mm256_mul_pd(weight[k][0], x[0])));
+            y[h][k] = _mm256_fmadd_pd(m.w[k][2], x[h][2],
+                                      _mm256_fmadd_pd(m.w[k][1], x[h][1], _mm256_mul_pd(m.w[k][0], x[h][0])));
     }
-    // The sums' low halves, two sums to a vector, near a midpoint.
-    const __m256i ties = _mm256_or_si256(
-        _mm256_or_si256(nearMidpoint(lowHalves(y[0][0], y[0][1])), nearMidpoint(lowHalves(y[1][0], y[1][1]))),
-        nearMidpoint(lowHalves(y[0][2], y[1][2])));
-    if (_mm256_testz_si256(ties, ties) == 0)
-        return false;
+    if (m.positive && inPositiveRange(v)) {
+        // The sums' low halves, two sums to a vector, near a midpoint.
+        const __m256i ties = _mm256_or_si256(_mm256_or_si256(nearMidpoint(lowHalves(y[0][0], y[0][1])),
+                                                             nearMidpoint(lowHalves(y[1][0], y[1][1]))),
+                                             nearMidpoint(lowHalves(y[0][2], y[1][2])));
+        if (_mm256_testz_si256(ties, ties) == 0)
+            return false;
+        for (std::size_t k = 0; k < 3; ++k)
+            f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(y[0][k])),
+                                        _mm256_cvtpd_ps(y[1][k]), 1);
+        return true;
+    }
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    __m128 lo[2][3];
+    for (std::size_t h = 0; h < 2; ++h) {
+        const __m256d e = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, x[h][0]), _mm256_andnot_pd(sign, x[h][1])),
+                          _mm256_andnot_pd(sign, x[h][2])),
+            m.bound);
+        __m128i same = _mm_set1_epi32(-1);
+        for (std::size_t k = 0; k < 3; ++k) {
+            lo[h][k] = _mm256_cvtpd_ps(_mm256_sub_pd(y[h][k], e));
+            const __m128 hi = _mm256_cvtpd_ps(_mm256_add_pd(y[h][k], e));
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_castps_si128(lo[h][k]), _mm_castps_si128(hi)));
+        }
+        // Settled where the patterns agree or every input is zero, and e
+        // is a number below 2^1000: inputs that are not finite make it
+        // infinite or NaN.
+        const int agree = _mm_movemask_ps(_mm_castsi128_ps(same)) |
+                          _mm256_movemask_pd(_mm256_cmp_pd(e, _mm256_setzero_pd(), _CMP_EQ_OQ));
+        if ((agree & _mm256_movemask_pd(_mm256_cmp_pd(e, _mm256_set1_pd(0x1p1000), _CMP_LT_OQ))) != 0xF)
+            return false;
+    }
     for (std::size_t k = 0; k < 3; ++k)
-        f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(y[0][k])),
-                                    _mm256_cvtpd_ps(y[1][k]), 1);
+        f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[0][k]), lo[1][k], 1);
     return true;
 }
 
-RGBCOLOR_INLINE_AVX2 void broadcast(const Weights& m, __m256d (&weight)[3][3]) noexcept
+// Writes eight colours' floats, in planes as settleEight() gives them, to
+// dst as r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3 and 4 to 7 after.
+RGBCOLOR_INLINE_AVX2 void storeEight(const __m256 (&f)[3], float* dst) noexcept
 {
-    for (std::size_t k = 0; k < 3; ++k)
-        for (std::size_t j = 0; j < 3; ++j)
-            weight[k][j] = _mm256_set1_pd(m.w[k][j]);
+    const __m256 rgLow = _mm256_unpacklo_ps(f[0], f[1]);
+    const __m256 rgHigh = _mm256_unpackhi_ps(f[0], f[1]);
+    const __m256 b0r1 = _mm256_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m256 g1b1 = _mm256_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
+    const __m256 b2r3 = _mm256_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m256 g3b3 = _mm256_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 w[3] = {_mm256_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)),
+                         _mm256_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)),
+                         _mm256_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0))};
+    for (std::size_t k = 0; k < 3; ++k) {
+        _mm_storeu_ps(dst + 4 * k, _mm256_castps256_ps128(w[k]));
+        _mm_storeu_ps(dst + 12 + 4 * k, _mm256_extractf128_ps(w[k], 1));
+    }
 }
 
 // Converts the colours eight at a time by settleEight(), up to the first
 // eight it cannot settle, and returns how many it did. With no call inside,
 // the constants stay in registers.
-RGBCOLOR_TARGET_AVX2 std::size_t convertAVX2(const Weights& m, const RGBColor* in, std::size_t count,
-                                             RGBColor* out) noexcept
+RGBCOLOR_TARGET_AVX2 std::size_t convertAVX2(const Weights& m, const float* in, std::size_t count,
+                                             float* out) noexcept
 {
-    __m256d weight[3][3];
-    broadcast(m, weight);
-    const auto* src = reinterpret_cast<const float*>(in);
-    auto* dst = reinterpret_cast<float*>(out);
+    Lanes lanes;
+    broadcast(m, lanes);
     std::size_t i = 0;
-    for (__m256 f[3]; i + 8 <= count && settleEight(weight, src + 3 * i, f); i += 8) {
-        // Planes back to r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, and 4 to
-        // 7 in the high halves.
-        const __m256 rgLow = _mm256_unpacklo_ps(f[0], f[1]);
-        const __m256 rgHigh = _mm256_unpackhi_ps(f[0], f[1]);
-        const __m256 b0r1 = _mm256_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m256 g1b1 = _mm256_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
-        const __m256 b2r3 = _mm256_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
-        const __m256 g3b3 = _mm256_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
-        const __m256 w[3] = {_mm256_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)),
-                             _mm256_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)),
-                             _mm256_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0))};
-        for (std::size_t k = 0; k < 3; ++k) {
-            _mm_storeu_ps(dst + 3 * i + 4 * k, _mm256_castps256_ps128(w[k]));
-            _mm_storeu_ps(dst + 3 * i + 12 + 4 * k, _mm256_extractf128_ps(w[k], 1));
-        }
-    }
+    for (__m256 f[3]; i + 8 <= count && settleEight(lanes, in + 3 * i, f); i += 8)
+        storeEight(f, out + 3 * i);
     return i;
 }
 #endif
 
-} // namespace
-
-rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Primaries to) noexcept
+// Converts `count` colours of three floats each by m, from in to out, which
+// may be in.
+void convertRow(const Matrix& m, const float* in, std::size_t count, float* out) noexcept
 {
-    RGBColor out(color);
-    if (from != to)
-        convertInto(matrixOf(from, to), color.r, color.g, color.b, out);
-    return out;
-}
-
-void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
-                       Primaries to) noexcept
-{
-    if (from == to) {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = in[i];
-        return;
-    }
-    const Matrix& m = matrixOf(from, to);
     std::size_t i = 0;
 #if RGBCOLOR_AVX2
-    const Weights weights = weightsOf(m);
-    if (hasAVX2() && hasFastRows(weights)) {
+    if (hasAVX2()) {
         // Eight that the AVX2 path leaves go by convertInto().
+        const Weights weights = weightsOf(m);
         while (i + 8 <= count) {
-            i += convertAVX2(weights, in + i, count - i, out + i);
+            i += convertAVX2(weights, in + 3 * i, count - i, out + 3 * i);
             for (const std::size_t end = std::min(i + 8, count); i < end; ++i)
-                convertInto(m, in[i].r, in[i].g, in[i].b, out[i]);
+                convertInto(m, in + 3 * i, out + 3 * i);
         }
     }
 #endif
@@ -359,25 +415,20 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     const __m128d scale = _mm_set1_pd(0x1p-48);
     for (; i + 2 <= count; i += 2) {
-        const float r0 = in[i].r;
-        const float g0 = in[i].g;
-        const float b0 = in[i].b;
-        const float r1 = in[i + 1].r;
-        const float g1 = in[i + 1].g;
-        const float b1 = in[i + 1].b;
-        const __m128d x[3] = {_mm_set_pd(static_cast<double>(r1), static_cast<double>(r0)),
-                              _mm_set_pd(static_cast<double>(g1), static_cast<double>(g0)),
-                              _mm_set_pd(static_cast<double>(b1), static_cast<double>(b0))};
+        const float* c = in + 3 * i;
+        const __m128d x[3] = {_mm_set_pd(static_cast<double>(c[3]), static_cast<double>(c[0])),
+                              _mm_set_pd(static_cast<double>(c[4]), static_cast<double>(c[1])),
+                              _mm_set_pd(static_cast<double>(c[5]), static_cast<double>(c[2]))};
         __m128 result[3];
         int settled = 3;
         for (int k = 0; k < 3; ++k) {
             const __m128d a = _mm_mul_pd(weight[k][0], x[0]);
             const __m128d b = _mm_mul_pd(weight[k][1], x[1]);
-            const __m128d c = _mm_mul_pd(weight[k][2], x[2]);
-            const __m128d y = _mm_add_pd(_mm_add_pd(a, b), c);
+            const __m128d c2 = _mm_mul_pd(weight[k][2], x[2]);
+            const __m128d y = _mm_add_pd(_mm_add_pd(a, b), c2);
             const __m128d e =
                 _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(a, magnitude), _mm_and_pd(b, magnitude)),
-                                      _mm_and_pd(c, magnitude)),
+                                      _mm_and_pd(c2, magnitude)),
                            scale);
             const __m128 lo = _mm_cvtpd_ps(_mm_sub_pd(y, e));
             const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(y, e));
@@ -390,23 +441,63 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
             result[k] = lo;
         }
         if (settled != 3) {
-            for (std::size_t k = i; k < i + 2; ++k)
-                convertInto(m, in[k].r, in[k].g, in[k].b, out[k]);
+            convertInto(m, c, out + 3 * i);
+            convertInto(m, c + 3, out + 3 * i + 3);
             continue;
         }
         alignas(16) float v[3][4];
         for (int k = 0; k < 3; ++k)
             _mm_store_ps(v[k], result[k]);
-        out[i].r = v[0][0];
-        out[i].g = v[1][0];
-        out[i].b = v[2][0];
-        out[i + 1].r = v[0][1];
-        out[i + 1].g = v[1][1];
-        out[i + 1].b = v[2][1];
+        float* o = out + 3 * i;
+        o[0] = v[0][0];
+        o[1] = v[1][0];
+        o[2] = v[2][0];
+        o[3] = v[0][1];
+        o[4] = v[1][1];
+        o[5] = v[2][1];
     }
 #endif
     for (; i < count; ++i)
-        convertInto(m, in[i].r, in[i].g, in[i].b, out[i]);
+        convertInto(m, in + 3 * i, out + 3 * i);
+}
+
+// A colour's components as three floats in a row.
+const float* componentsOf(const RGBColor* c) noexcept
+{
+    return reinterpret_cast<const float*>(c);
+}
+
+float* componentsOf(RGBColor* c) noexcept
+{
+    return reinterpret_cast<float*>(c);
+}
+
+} // namespace
+
+rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Primaries to) noexcept
+{
+    if (!known(from) || !known(to))
+        return RGBColor(std::numeric_limits<float>::quiet_NaN());
+    RGBColor out(color);
+    if (from != to)
+        convertInto(matrixOf(from, to), componentsOf(&color), componentsOf(&out));
+    return out;
+}
+
+void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
+                       Primaries to) noexcept
+{
+    if (!known(from) || !known(to)) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = RGBColor(std::numeric_limits<float>::quiet_NaN());
+        return;
+    }
+    if (from == to) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = in[i];
+        return;
+    }
+    convertRow(matrixOf(from, to), componentsOf(in), count, componentsOf(out));
 }
 
 namespace {
@@ -440,6 +531,26 @@ inline float scaled(float x, float w) noexcept
     if (bitsOf(lo) == bitsOf(hi))
         return lo;
     return scaledExactly(p);
+}
+
+// The float nearest to v 10000 / w for a code's float v in [0, 1] and a
+// positive finite white w: p = 10000 v is exact in double, and p / w is
+// rounded once.
+float scaledBack(float v, float w) noexcept
+{
+    const double p = static_cast<double>(v) * 10000.0;
+    const auto white = static_cast<double>(w);
+    if (p == 0.0)
+        return 0.0f;
+    return rgbcolor::detail::nearest(
+        p / white, [p, white](double m) { return compare(Exact(p), Exact(white) * Exact(m)); });
+}
+
+// Whether toHDR10 makes code steps for a white: from 1 to 10,000 cd/m^2.
+// Far outside that, the steps would cost many times as much to make.
+bool hasSteps(float whiteNits) noexcept
+{
+    return whiteNits >= 1.0f && whiteNits <= 10000.0f;
 }
 
 #if RGBCOLOR_AVX2
@@ -486,31 +597,42 @@ private:
     }
 };
 
-// The codes made for up to four whites, each once, and kept; null for a
-// white that is not finite and above 0, or not made yet and not to be.
-const HDR10Codes* hdr10CodesOf(float whiteNits, bool make) noexcept
+// The codes of up to four whites that hasSteps(), made on first use where
+// `make` says so: a new white takes the place of the one least recently
+// used, which lives on for the rows still using it. Null for a white that
+// has none, or where memory runs out.
+std::shared_ptr<const HDR10Codes> hdr10CodesOf(float whiteNits, bool make) noexcept
 {
-    if (!(whiteNits > 0.0f && whiteNits <= std::numeric_limits<float>::max()))
+    if (!hasSteps(whiteNits))
         return nullptr;
+    struct Slot {
+        std::shared_ptr<const HDR10Codes> codes;
+        std::uint64_t used = 0;
+    };
     static std::mutex lock;
-    static const HDR10Codes* made[4] = {};
+    // Never destroyed, so that rows that run while the program ends find it.
+    static auto* slots = new Slot[4];
+    static std::uint64_t clock = 0;
     const std::lock_guard<std::mutex> hold(lock);
-    for (const HDR10Codes* t : made)
-        if (t != nullptr && bitsOf(t->white) == bitsOf(whiteNits))
-            return t;
-    for (const HDR10Codes*& t : made) {
-        if (t == nullptr && make) {
-            try {
-                t = new HDR10Codes(whiteNits);
-            } catch (...) {
-                return nullptr;
-            }
-            return t;
+    Slot* oldest = slots;
+    for (Slot* s = slots; s != slots + 4; ++s) {
+        if (s->codes != nullptr && bitsOf(s->codes->white) == bitsOf(whiteNits)) {
+            s->used = ++clock;
+            return s->codes;
         }
+        if (s->used < oldest->used)
+            oldest = s;
     }
-    return nullptr;
+    if (!make)
+        return nullptr;
+    try {
+        oldest->codes = std::make_shared<const HDR10Codes>(whiteNits);
+    } catch (...) {
+        return nullptr;
+    }
+    oldest->used = ++clock;
+    return oldest->codes;
 }
-
 #endif
 
 std::uint32_t wordOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) noexcept
@@ -518,23 +640,22 @@ std::uint32_t wordOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) noexcept
     return r | g << 10 | b << 20 | 3u << 30;
 }
 
-// toHDR10 in blocks: converted and scaled, then coded by the row function.
-void composeHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, rgbcolor::Primaries from,
+// toHDR10 on `count` colours at `linear`, in blocks: converted by m (none
+// from Rec. 2020) and scaled, then coded by the row function.
+void composeHDR10(const float* linear, std::size_t count, std::uint32_t* pixels, const Matrix* m,
                   float whiteNits) noexcept
 {
     const std::size_t block = 256;
-    RGBColor scaledBlock[block];
+    float scaledBlock[3 * block];
     std::uint16_t codes[3 * block];
     for (std::size_t start = 0; start < count; start += block) {
         const std::size_t n = std::min(count - start, block);
-        rgbcolor::convert(linear + start, n, scaledBlock, from, rgbcolor::Primaries::rec2020);
-        for (std::size_t i = 0; i < n; ++i) {
-            RGBColor& c = scaledBlock[i];
-            c.r = scaled(c.r, whiteNits);
-            c.g = scaled(c.g, whiteNits);
-            c.b = scaled(c.b, whiteNits);
-        }
-        rgbcolor::toCodes(scaledBlock, n, codes, pq10);
+        const float* in = linear + 3 * start;
+        if (m != nullptr)
+            convertRow(*m, in, n, scaledBlock);
+        for (std::size_t k = 0; k < 3 * n; ++k)
+            scaledBlock[k] = scaled(m != nullptr ? scaledBlock[k] : in[k], whiteNits);
+        rgbcolor::detail::toCodes(scaledBlock, n, codes, pq10);
         for (std::size_t i = 0; i < n; ++i)
             pixels[start + i] = wordOf(codes[3 * i], codes[3 * i + 1], codes[3 * i + 2]);
     }
@@ -545,23 +666,22 @@ void composeHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixe
 // the converted floats, whose codes are then one look each; returns how
 // many it wrote.
 RGBCOLOR_TARGET_AVX2 std::size_t hdr10AVX2(const Weights& m, const rgbcolor::detail::Steps& steps,
-                                           const RGBColor* in, std::size_t count,
-                                           std::uint32_t* pixels) noexcept
+                                           const float* in, std::size_t count, std::uint32_t* pixels) noexcept
 {
-    __m256d weight[3][3];
-    broadcast(m, weight);
-    const auto* src = reinterpret_cast<const float*>(in);
+    Lanes lanes;
+    broadcast(m, lanes);
     const auto* fine = reinterpret_cast<const int*>(steps.fine());
     const __m128i shift = _mm_cvtsi32_si128(steps.fineShift());
     const __m256i mask = _mm256_set1_epi32(static_cast<int>(steps.fineMask()));
     const __m256i top = _mm256_set1_epi32(static_cast<int>(steps.top()));
     std::size_t i = 0;
-    for (__m256 f[3]; i + 8 <= count && settleEight(weight, src + 3 * i, f); i += 8) {
+    for (__m256 f[3]; i + 8 <= count && settleEight(lanes, in + 3 * i, f); i += 8) {
         __m256i code[3];
         for (std::size_t k = 0; k < 3; ++k) {
-            // Patterns of floats from +0 up; those past the top step are
-            // coded as it is.
-            const __m256i u = _mm256_min_epu32(_mm256_castps_si256(f[k]), top);
+            // Negative floats, -0 among them, have pattern 0's code, 0; the
+            // patterns past the top step are coded as it is.
+            const __m256i bits = _mm256_castps_si256(f[k]);
+            const __m256i u = _mm256_min_epu32(_mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits), top);
             alignas(32) std::uint32_t index[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srl_epi32(u, shift));
             const __m256i e =
@@ -578,29 +698,75 @@ RGBCOLOR_TARGET_AVX2 std::size_t hdr10AVX2(const Weights& m, const rgbcolor::det
 }
 #endif
 
+// The floats of HDR10's 1,024 codes, made on first use.
+const float* pq10Floats() noexcept
+{
+    static const std::array<float, 1024> floats = [] {
+        std::array<float, 1024> f{};
+        for (std::size_t k = 0; k < f.size(); ++k)
+            f[k] = rgbcolor::fromCode(static_cast<std::uint16_t>(k), pq10);
+        return f;
+    }();
+    return floats.data();
+}
+
 } // namespace
 
 void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, Primaries from,
                        float whiteNits) noexcept
 {
+    if (!known(from)) {
+        for (std::size_t i = 0; i < count; ++i)
+            pixels[i] = wordOf(0, 0, 0);
+        return;
+    }
+    const float* in = componentsOf(linear);
+    const Matrix* m = from == Primaries::rec2020 ? nullptr : &matrixOf(from, Primaries::rec2020);
     std::size_t i = 0;
 #if RGBCOLOR_AVX2
     // Rows long enough to pay for the codes of a new white, or of a white
     // already made, go eight at a time where the AVX2 path settles them.
-    const Weights identity = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
-    const Weights weights =
-        from == Primaries::rec2020 ? identity : weightsOf(matrixOf(from, Primaries::rec2020));
-    const HDR10Codes* codes = count >= 8 && hasAVX2() && hasFastRows(weights)
-                                  ? hdr10CodesOf(whiteNits, count >= (1u << 16))
-                                  : nullptr;
-    if (codes != nullptr && codes->steps.hasFine()) {
-        while (i + 8 <= count) {
-            i += hdr10AVX2(weights, codes->steps, linear + i, count - i, pixels + i);
-            const std::size_t n = std::min<std::size_t>(8, count - i);
-            composeHDR10(linear + i, n, pixels + i, from, whiteNits);
-            i += n;
+    if (count >= 8 && hasAVX2()) {
+        const auto codes = hdr10CodesOf(whiteNits, count >= (1u << 16));
+        if (codes != nullptr && codes->steps.hasFine()) {
+            const double identity[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+            const Weights weights = m == nullptr ? weightsOf(identity) : weightsOf(*m);
+            while (i + 8 <= count) {
+                i += hdr10AVX2(weights, codes->steps, in + 3 * i, count - i, pixels + i);
+                const std::size_t n = std::min<std::size_t>(8, count - i);
+                composeHDR10(in + 3 * i, n, pixels + i, m, whiteNits);
+                i += n;
+            }
         }
     }
 #endif
-    composeHDR10(linear + i, count - i, pixels + i, from, whiteNits);
+    composeHDR10(in + 3 * i, count - i, pixels + i, m, whiteNits);
+}
+
+void rgbcolor::fromHDR10(const std::uint32_t* pixels, std::size_t count, RGBColor* linear, Primaries to,
+                         float whiteNits) noexcept
+{
+    float* out = componentsOf(linear);
+    if (!known(to) || !(whiteNits > 0.0f && whiteNits <= std::numeric_limits<float>::max())) {
+        for (std::size_t k = 0; k < 3 * count; ++k)
+            out[k] = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    if (count == 0)
+        return;
+    const float* decoded = pq10Floats();
+    // A row of more components than there are codes scales each code once.
+    float values[1024];
+    const bool byCode = 3 * count >= 1024;
+    if (byCode)
+        for (std::size_t k = 0; k < 1024; ++k)
+            values[k] = scaledBack(decoded[k], whiteNits);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::uint32_t code = pixels[i] >> (10 * j) & 1023u;
+            out[3 * i + j] = byCode ? values[code] : scaledBack(decoded[code], whiteNits);
+        }
+    }
+    if (to != Primaries::rec2020)
+        convertRow(matrixOf(Primaries::rec2020, to), out, count, out);
 }

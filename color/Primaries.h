@@ -29,8 +29,10 @@ enum class Primaries { rec709, displayP3, rec2020, acesCG, xyz };
 /// Display P3 share their blue), so (0, 0, inf) between those two gives (0,
 /// 0, inf), not NaN; elsewhere an infinity gives an infinity of the sign of
 /// its term, NaN where terms of both signs are infinite, and a NaN gives NaN.
+/// A `from` or `to` that names none of the spaces gives three NaNs.
 RGBColor convert(const RGBColor& color, Primaries from, Primaries to) noexcept;
-/// Converts `count` colours, as the one-colour form does; `out` may be `in`.
+/// Converts `count` colours, as the one-colour form does. `out` may be `in`;
+/// rows that overlap otherwise give unspecified colours.
 void convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from, Primaries to) noexcept;
 
 /// Writes `count` HDR10 pixels: each colour converted from `from` to Rec.
@@ -39,11 +41,25 @@ void convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries fro
 /// green in 10-19, blue in 20-29 and 3 in bits 30-31: the layout of
 /// DXGI_FORMAT_R10G10B10A2_UNORM and VK_FORMAT_A2B10G10R10_UNORM_PACK32. Each
 /// code is exactly toCode({PQ, 10, full}) of the float nearest to the
-/// converted component times `whiteNits` / 10000. On x86-64 with AVX2, a
-/// row of 2^16 colours or more makes that white's code steps on first use
-/// (about 1.5 ms and 200 KB at 203 cd/m^2, kept for up to four whites).
+/// converted component times `whiteNits` / 10000, for any float white: so a
+/// white of 0, below 0 or NaN gives code 0 throughout, and +inf gives 1023
+/// for positive components and 0 for the others. A `from` that names none
+/// of the spaces gives codes 0, words 0xC0000000. On x86-64 with AVX2, a row
+/// of 2^16 colours or more makes its white's code steps on first use, for
+/// a white from 1 to 10,000 cd/m^2 (about 1.5 ms and 200 KB at 203), and
+/// rows of 8 or more use them; the steps of the four whites last used are
+/// kept. The colours and the pixels must not overlap.
 void toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels,
              Primaries from = Primaries::rec709, float whiteNits = 203.0f) noexcept;
+/// Reads `count` HDR10 pixels into linear colours of primaries `to`, the
+/// inverse of toHDR10: each code of bits 0-9, 10-19 and 20-29 (bits 30-31
+/// are ignored) decoded by fromCode({PQ, 10, full}), the float nearest to
+/// that value times 10000 / `whiteNits`, and the colour converted from
+/// Rec. 2020 to `to`, exactly that composition. A white that is not a
+/// positive finite number, or a `to` that names none of the spaces, gives
+/// NaNs. The pixels and the colours must not overlap.
+void fromHDR10(const std::uint32_t* pixels, std::size_t count, RGBColor* linear,
+               Primaries to = Primaries::rec709, float whiteNits = 203.0f) noexcept;
 
 } // namespace rgbcolor
 

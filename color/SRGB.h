@@ -52,7 +52,8 @@ void fromSRGB8(const std::uint8_t* bytes, std::size_t count, RGBColor* colors) n
 // buffers use, in rows and in whole images.
 
 /// The order of a pixel's bytes: 3 bytes for rgb and bgr; 4 for rgba and
-/// bgra, whose fourth byte is alpha.
+/// bgra, whose fourth byte is alpha. A value that names none of these makes
+/// the functions below write nothing.
 enum class PixelLayout { rgb, bgr, rgba, bgra };
 
 /// Writes `count` pixels in `layout` to `bytes`, each colour code the toSRGB8

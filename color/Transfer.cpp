@@ -5,6 +5,7 @@
 #include "detail/DoubleDouble.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
+#include "detail/Rows.h"
 #include "detail/Simd.h"
 #include "detail/Steps.h"
 
@@ -282,9 +283,12 @@ struct Scale {
     std::uint32_t o;
 };
 
+// Whether the format is one: a curve and a range that the enumerations
+// name, and 8 to 16 bits.
 bool scaleOf(CodeFormat format, Scale& out) noexcept
 {
-    if (format.bits < 8 || format.bits > 16)
+    if (format.bits < 8 || format.bits > 16 || static_cast<unsigned>(format.transfer) > 3u ||
+        static_cast<unsigned>(format.range) > 1u)
         return false;
     const int wide = format.bits - 8;
     out = format.range == Range::full ? Scale{(1u << format.bits) - 1, 0} : Scale{219u << wide, 16u << wide};
@@ -513,21 +517,18 @@ public:
     }
 
     // The codes of `count` colours; with the fine buckets, one look each.
-    void codes(const RGBColor* colors, std::size_t count, std::uint16_t* out) const noexcept
+    void codes(const float* components, std::size_t count, std::uint16_t* out) const noexcept
     {
         if (!steps.hasFine()) {
-            for (std::size_t i = 0; i < count; ++i) {
-                out[3 * i] = code(colors[i].r);
-                out[3 * i + 1] = code(colors[i].g);
-                out[3 * i + 2] = code(colors[i].b);
-            }
+            for (std::size_t k = 0; k < 3 * count; ++k)
+                out[k] = code(components[k]);
             return;
         }
         std::size_t i = 0;
 #if RGBCOLOR_SSE2
-        // Eight colours at a time, read as the bytes of their 24 components,
-        // where every one lies in (0, 1); any other eight go one by one.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(colors);
+        // Eight colours at a time, read as the bytes of their 24 components;
+        // where one lies outside (0, 1), the eight go by anyFine4().
+        const auto* bytes = reinterpret_cast<const unsigned char*>(components);
         const __m128i bias = _mm_set1_epi32(32768);
         const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
         for (; i + 8 <= count; i += 8) {
@@ -535,33 +536,27 @@ public:
             __m128i inside = _mm_set1_epi32(-1);
             for (std::size_t k = 0; k < 6; ++k) {
                 u[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 12 * i + 16 * k));
-                inside = _mm_and_si128(
-                    inside, _mm_and_si128(_mm_cmpgt_epi32(u[k], _mm_setzero_si128()),
-                                          _mm_cmplt_epi32(u[k], _mm_set1_epi32(static_cast<int>(one)))));
+                inside = _mm_and_si128(inside, insideUnit(u[k]));
             }
-            if (_mm_movemask_epi8(inside) != 0xFFFF) {
-                for (std::size_t k = 0; k < 8; ++k)
-                    fineColor(colors[i + k], out + 3 * (i + k));
-                continue;
-            }
+            const bool unit = _mm_movemask_epi8(inside) == 0xFFFF;
             for (std::size_t k = 0; k < 3; ++k) {
                 // To 16 bits: the codes, less 32768, saturate nowhere.
-                const __m128i a = _mm_sub_epi32(fine4(u[2 * k]), bias);
-                const __m128i b = _mm_sub_epi32(fine4(u[2 * k + 1]), bias);
+                const __m128i a = _mm_sub_epi32(unit ? fine4(u[2 * k]) : anyFine4(u[2 * k]), bias);
+                const __m128i b = _mm_sub_epi32(unit ? fine4(u[2 * k + 1]) : anyFine4(u[2 * k + 1]), bias);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i + 8 * k),
                                  _mm_xor_si128(_mm_packs_epi32(a, b), flip));
             }
         }
 #endif
         for (; i < count; ++i)
-            fineColor(colors[i], out + 3 * i);
+            fineColor(components + 3 * i, out + 3 * i);
     }
 
     // One colour's codes with the fine buckets.
-    void fineColor(const RGBColor& c, std::uint16_t* out) const noexcept
+    void fineColor(const float* c, std::uint16_t* out) const noexcept
     {
-        const std::uint32_t u[3] = {rgbcolor::detail::bitsOf(c.r), rgbcolor::detail::bitsOf(c.g),
-                                    rgbcolor::detail::bitsOf(c.b)};
+        const std::uint32_t u[3] = {rgbcolor::detail::bitsOf(c[0]), rgbcolor::detail::bitsOf(c[1]),
+                                    rgbcolor::detail::bitsOf(c[2])};
         for (std::size_t j = 0; j < 3; ++j) {
             std::uint32_t k = u[j] >= one && u[j] <= infinity ? scale.s + scale.o : scale.o;
             if (u[j] - 1 < one - 1)
@@ -571,6 +566,26 @@ public:
     }
 
 #if RGBCOLOR_SSE2
+    // Where each of four bit patterns is a float in (0, 1).
+    static __m128i insideUnit(__m128i u) noexcept
+    {
+        return _mm_and_si128(_mm_cmpgt_epi32(u, _mm_setzero_si128()),
+                             _mm_cmplt_epi32(u, _mm_set1_epi32(static_cast<int>(one))));
+    }
+
+    // The fine buckets' codes of any four bit patterns, as fineColor() gives
+    // them: those at and below 0 and NaNs are read as +0's, whose code is O,
+    // and those from 1 to +inf as 1's, whose code is S + O.
+    __m128i anyFine4(__m128i u) const noexcept
+    {
+        const __m128i inside = insideUnit(u);
+        const __m128i high =
+            _mm_and_si128(_mm_cmpgt_epi32(u, _mm_set1_epi32(static_cast<int>(one - 1))),
+                          _mm_cmplt_epi32(u, _mm_set1_epi32(static_cast<int>(infinity + 1))));
+        return fine4(_mm_or_si128(_mm_and_si128(inside, u),
+                                  _mm_and_si128(high, _mm_set1_epi32(static_cast<int>(one)))));
+    }
+
     // The fine buckets' codes of four bit patterns in (0, 1), as the scalar
     // loop gives them.
     __m128i fine4(__m128i u) const noexcept
@@ -614,14 +629,14 @@ private:
 };
 
 // The tables of a format, made once, on first use, by whichever thread
-// asks first; null for a bits value outside 8 to 16, or where memory runs
-// out, where the rows fall back to the one-value functions.
+// asks first; null for a format that scaleOf() refuses, or where memory
+// runs out, where the rows fall back to the one-value functions.
 const CodeTables* tablesOf(CodeFormat format) noexcept
 {
     Scale scale{};
     const int transfer = static_cast<int>(format.transfer);
     const int range = static_cast<int>(format.range);
-    if (!scaleOf(format, scale) || transfer < 0 || transfer > 3 || range < 0 || range > 1)
+    if (!scaleOf(format, scale))
         return nullptr;
     struct Slot {
         std::once_flag once;
@@ -639,24 +654,31 @@ const CodeTables* tablesOf(CodeFormat format) noexcept
 
 } // namespace
 
+void rgbcolor::detail::toCodes(const float* components, std::size_t count, std::uint16_t* codes,
+                               CodeFormat format) noexcept
+{
+    if (count == 0)
+        return;
+    const CodeTables* t = tablesOf(format);
+    if (t != nullptr) {
+        t->codes(components, count, codes);
+        return;
+    }
+    for (std::size_t k = 0; k < 3 * count; ++k)
+        codes[k] = toCode(components[k], format);
+}
+
 void rgbcolor::toCodes(const RGBColor* colors, std::size_t count, std::uint16_t* codes,
                        CodeFormat format) noexcept
 {
-    const CodeTables* t = tablesOf(format);
-    if (t != nullptr) {
-        t->codes(colors, count, codes);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        codes[3 * i] = toCode(colors[i].r, format);
-        codes[3 * i + 1] = toCode(colors[i].g, format);
-        codes[3 * i + 2] = toCode(colors[i].b, format);
-    }
+    detail::toCodes(reinterpret_cast<const float*>(colors), count, codes, format);
 }
 
 void rgbcolor::fromCodes(const std::uint16_t* codes, std::size_t count, RGBColor* colors,
                          CodeFormat format) noexcept
 {
+    if (count == 0)
+        return;
     const CodeTables* t = tablesOf(format);
     if (t == nullptr) {
         for (std::size_t i = 0; i < count; ++i)

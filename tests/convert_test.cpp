@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +63,35 @@ TEST(Convert, SpecialValues)
     }
 }
 
+// Values that the enumeration does not name have stated results, and no
+// undefined behaviour under the sanitizers' preset.
+TEST(Convert, SpacesThatAreNotNamedGiveNaN)
+{
+    const RGBColor c(0.25f, 0.5f, 0.75f);
+    for (const int value : {5, -1, 1000}) {
+        const auto unnamed = static_cast<Primaries>(value);
+        const std::pair<Primaries, Primaries> pairs[] = {
+            {unnamed, Primaries::rec709}, {Primaries::rec709, unnamed}, {unnamed, unnamed}};
+        for (const auto& [from, to] : pairs) {
+            SCOPED_TRACE(value);
+            const RGBColor one = rgbcolor::convert(c, from, to);
+            EXPECT_TRUE(std::isnan(one.r) && std::isnan(one.g) && std::isnan(one.b)) << text(one);
+            std::vector<RGBColor> row(9, c);
+            rgbcolor::convert(row.data(), row.size(), row.data(), from, to);
+            for (const RGBColor& out : row)
+                EXPECT_TRUE(std::isnan(out.r) && std::isnan(out.g) && std::isnan(out.b)) << text(out);
+        }
+        std::vector<std::uint32_t> words(9, 0xDEADBEEFu);
+        rgbcolor::toHDR10(std::vector<RGBColor>(9, c).data(), words.size(), words.data(), unnamed);
+        for (const std::uint32_t w : words)
+            EXPECT_EQ(w, 0xC0000000u) << value;
+        RGBColor back(1.0f);
+        const std::uint32_t word = 594u | 594u << 10 | 594u << 20;
+        rgbcolor::fromHDR10(&word, 1, &back, unnamed);
+        EXPECT_TRUE(std::isnan(back.r) && std::isnan(back.g) && std::isnan(back.b)) << value;
+    }
+}
+
 TEST(Convert, OwnPrimariesAndRowsInPlace)
 {
     const RGBColor odd(fromBits(0x7FC01234u), -0.0f, 3e38f);
@@ -77,10 +107,12 @@ TEST(Convert, OwnPrimariesAndRowsInPlace)
     EXPECT_EQ(row[1], second);
 }
 
-// The rows take four colours at a time where the coefficients are 0 or
-// positive and every component is 0 or within 2^-100 to 2^100: each value
-// at and across those edges, in each place of four ordinary colours, gives
-// in a row what the one-colour form gives.
+// The rows take eight colours at a time, by a quicker check where the
+// coefficients are 0 or positive and every component is +0, -0 or within
+// 2^-100 to 2^100, and by a bracket around the double sums elsewhere: each
+// value at and across those edges, in each place of four ordinary colours,
+// gives in a row what the one-colour form gives, and so do the eight
+// colours of signed zeros, where only the signs of zero decide.
 TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
 {
     const std::vector<float> edges = {0.0f,
@@ -108,6 +140,9 @@ TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
                 in.emplace_back(block[k], block[k + 1], block[k + 2]);
         }
     }
+    for (std::size_t signs = 0; signs < 8; ++signs)
+        in.emplace_back((signs & 1u) != 0 ? -0.0f : 0.0f, (signs & 2u) != 0 ? -0.0f : 0.0f,
+                        (signs & 4u) != 0 ? -0.0f : 0.0f);
     std::vector<RGBColor> out(in.size());
     for (int from = 0; from < 5; ++from) {
         for (int to = 0; to < 5; ++to) {
@@ -180,6 +215,104 @@ TEST(HDR10, LongRowsGiveWhatEachColourGivesAlone)
                 rgbcolor::toHDR10(&in[k], 1, &alone, static_cast<Primaries>(from), nits);
                 ASSERT_EQ(words[k], alone) << "from " << from << " at " << nits << ", " << text(in[k]);
             }
+        }
+    }
+}
+
+// The white is any float: the composition stands for each, and the whites
+// that are not positive finite numbers give what it gives, black throughout
+// but for +inf, which makes positive components white. A subnormal and a
+// huge white take the composition too, as they make no code steps.
+TEST(HDR10, EveryWhiteGivesTheComposition)
+{
+    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+    const std::vector<RGBColor> in(16, RGBColor(0.5f, 0.0f, 1.0f));
+    const struct {
+        float white;
+        std::uint32_t expected;
+    } stated[] = {{0.0f, 0xC0000000u}, {-0.0f, 0xC0000000u}, {-203.0f, 0xC0000000u},
+                  {nan, 0xC0000000u},  {-inf, 0xC0000000u},  {inf, 1023u | 1023u << 20 | 3u << 30}};
+    std::vector<std::uint32_t> words(in.size());
+    for (const auto& c : stated) {
+        rgbcolor::toHDR10(in.data(), in.size(), words.data(), Primaries::rec2020, c.white);
+        for (const std::uint32_t w : words)
+            EXPECT_EQ(w, c.expected) << c.white;
+    }
+    for (const float white : {fromBits(1u), 0.5f, 10001.0f, 3e38f}) {
+        rgbcolor::toHDR10(in.data(), in.size(), words.data(), Primaries::rec2020, white);
+        const auto code = [white, &pq10](float x) {
+            return static_cast<std::uint32_t>(
+                rgbcolor::toCode(static_cast<float>(static_cast<double>(x) * white / 10000.0), pq10));
+        };
+        EXPECT_EQ(words[0], code(0.5f) | code(0.0f) << 10 | code(1.0f) << 20 | 3u << 30) << white;
+    }
+}
+
+// fromHDR10 is the composition of fromCode, the scale and convert: each
+// code in each place, with bits 30-31 set or not, in a row long enough to
+// scale each code once and one word at a time; and toHDR10 gives each word
+// back at the same white, from Rec. 2020. Whites that are not positive
+// finite numbers give NaNs.
+TEST(HDR10, FromHDR10IsTheCompositionAndComesBack)
+{
+    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t k = 0; k < 1024; ++k)
+        words.push_back(k | (1023u - k) << 10 | (k * 7u % 1024u) << 20 | (k % 4u) << 30);
+    std::vector<RGBColor> row(words.size());
+    std::vector<std::uint32_t> back(words.size());
+    for (const float white : {203.0f, 80.0f, 1000.0f, 10000.0f}) {
+        const auto value = [white, &pq10](std::uint32_t code) {
+            const double v = static_cast<double>(rgbcolor::fromCode(static_cast<std::uint16_t>(code), pq10));
+            return static_cast<float>(v * 10000.0 / static_cast<double>(white));
+        };
+        for (const Primaries to : {Primaries::rec2020, Primaries::rec709, Primaries::acesCG}) {
+            rgbcolor::fromHDR10(words.data(), words.size(), row.data(), to, white);
+            for (std::size_t k = 0; k < words.size(); ++k) {
+                const std::uint32_t w = words[k];
+                const RGBColor wide(value(w & 1023u), value(w >> 10 & 1023u), value(w >> 20 & 1023u));
+                const RGBColor expected = rgbcolor::convert(wide, Primaries::rec2020, to);
+                RGBColor alone;
+                rgbcolor::fromHDR10(&w, 1, &alone, to, white);
+                ASSERT_TRUE(bits(row[k].r) == bits(expected.r) && bits(row[k].g) == bits(expected.g) &&
+                            bits(row[k].b) == bits(expected.b))
+                    << "word " << w << " at " << white << ": " << text(row[k]) << " for " << text(expected);
+                ASSERT_EQ(row[k], alone) << "word " << w << " at " << white;
+            }
+            if (to == Primaries::rec2020) {
+                rgbcolor::toHDR10(row.data(), row.size(), back.data(), to, white);
+                for (std::size_t k = 0; k < words.size(); ++k)
+                    ASSERT_EQ(back[k] & 0x3FFFFFFFu, words[k] & 0x3FFFFFFFu) << white;
+            }
+        }
+    }
+    for (const float white : {0.0f, -203.0f, nan, inf, -inf}) {
+        RGBColor c(1.0f);
+        rgbcolor::fromHDR10(words.data(), 1, &c, Primaries::rec2020, white);
+        EXPECT_TRUE(std::isnan(c.r) && std::isnan(c.g) && std::isnan(c.b)) << white;
+    }
+}
+
+// More whites than are kept, each in rows long enough to make its steps,
+// and the first again after the others took its place: every row gives
+// what its colours give alone.
+TEST(HDR10, WhitesBeyondTheKeptOnesGiveTheirOwnCodes)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> component(-0.1f, 1.5f);
+    std::vector<RGBColor> in(1u << 16);
+    for (RGBColor& c : in) {
+        const float r = component(random);
+        const float g = component(random);
+        c = RGBColor(r, g, component(random));
+    }
+    std::vector<std::uint32_t> words(in.size());
+    for (const float white : {100.0f, 203.0f, 300.0f, 400.0f, 500.0f, 600.0f, 100.0f}) {
+        rgbcolor::toHDR10(in.data(), in.size(), words.data(), Primaries::rec709, white);
+        for (std::size_t k = 0; k < in.size(); k += 61) {
+            std::uint32_t alone = 0;
+            rgbcolor::toHDR10(&in[k], 1, &alone, Primaries::rec709, white);
+            ASSERT_EQ(words[k], alone) << white << ", " << text(in[k]);
         }
     }
 }

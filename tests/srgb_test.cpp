@@ -257,6 +257,19 @@ TEST(SRGB8, PixelLayoutsPlaceEachCode)
     rgbcolor::toSRGB8(colors.data(), colors.size(), plain.data());
     rgbcolor::toSRGB8(colors.data(), colors.size(), laid.data(), rgbcolor::PixelLayout::rgb);
     EXPECT_EQ(plain, laid);
+    // A layout that the enumeration does not name writes nothing, in rows
+    // and in images.
+    for (const int value : {4, -1}) {
+        const auto unnamed = static_cast<rgbcolor::PixelLayout>(value);
+        std::vector<std::uint8_t> untouched(4 * colors.size(), 0xAB);
+        rgbcolor::toSRGB8(colors.data(), colors.size(), untouched.data(), unnamed);
+        rgbcolor::toSRGB8(colors.data(), 4 * sizeof(RGBColor), untouched.data(), 8, 2, 2, unnamed);
+        EXPECT_EQ(untouched, std::vector<std::uint8_t>(4 * colors.size(), 0xAB)) << value;
+        std::vector<RGBColor> kept(colors.size(), RGBColor(7.0f));
+        rgbcolor::fromSRGB8(plain.data(), colors.size(), kept.data(), unnamed);
+        rgbcolor::fromSRGB8(plain.data(), 6, kept.data(), 2 * sizeof(RGBColor), 2, 2, unnamed);
+        EXPECT_EQ(kept, std::vector<RGBColor>(colors.size(), RGBColor(7.0f))) << value;
+    }
 }
 
 // A 3 by 2 image, each side with rows wider than its pixels: the padding

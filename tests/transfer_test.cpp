@@ -211,6 +211,12 @@ TEST(Codes, ToCodeAtSpecialValues)
         {"the float below it", {Transfer::HLG, 16, Range::narrow}, 0x373FFFFFu, 4424},
         {"7 bits are out of range", {Transfer::sRGB, 7, Range::full}, 0x3F000000u, 0},
         {"17 bits are out of range", {Transfer::sRGB, 17, Range::full}, 0x3F000000u, 0},
+        {"a curve the enumeration does not name",
+         {static_cast<Transfer>(9), 10, Range::full},
+         0x3F000000u,
+         0},
+        {"nor below it", {static_cast<Transfer>(-1), 10, Range::full}, 0x3F000000u, 0},
+        {"a range it does not name", {Transfer::PQ, 10, static_cast<Range>(5)}, 0x3F000000u, 0},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +245,8 @@ TEST(Codes, FromCodeAtSpecialValues)
     EXPECT_TRUE(sameFloat(rgbcolor::fromCode(0, {Transfer::PQ, 10, Range::narrow}), 0xB775C1F0u));
     EXPECT_TRUE(sameFloat(rgbcolor::fromCode(4095, {Transfer::HLG, 12, Range::narrow}), 0x3FD85235u));
     EXPECT_TRUE(std::isnan(rgbcolor::fromCode(0, {Transfer::sRGB, 17, Range::full})));
+    EXPECT_TRUE(std::isnan(rgbcolor::fromCode(512, {static_cast<Transfer>(9), 10, Range::full})));
+    EXPECT_TRUE(std::isnan(rgbcolor::fromCode(512, {Transfer::PQ, 10, static_cast<Range>(5)})));
 }
 
 TEST(Codes, RowsGiveTheOneValueCodes)
@@ -259,6 +267,46 @@ TEST(Codes, RowsGiveTheOneValueCodes)
     }
     EXPECT_EQ(codes.back(), 0xABCD) << "wrote past 3 count codes";
     EXPECT_EQ(back.back(), RGBColor(7.0f)) << "wrote past count colours";
+}
+
+// The rows take eight colours at a time: each value that has no code of
+// its own, in each of the 24 places of eight ordinary colours, gives the
+// one-value code in each format, as does every format the enumerations do
+// not name; a row of no colours writes nothing.
+TEST(Codes, RowsOfEightGiveTheOneValueCodesWhateverTheirValues)
+{
+    const std::vector<std::uint32_t> edges = {0x00000000u, 0x80000000u, 0x00000001u, 0x3F7FFFFFu, 0x3F800000u,
+                                              0x40000000u, 0x7F7FFFFFu, 0x7F800000u, 0xFF800000u, 0x7FC00000u,
+                                              0xFFC00000u, 0x7F800001u, 0xBF800000u, 0xB8D1B717u};
+    std::vector<float> components;
+    for (const std::uint32_t e : edges) {
+        for (std::size_t place = 0; place < 24; ++place) {
+            for (std::size_t k = 0; k < 24; ++k)
+                components.push_back(k == place ? fromBits(e) : 0.01f + 0.04f * static_cast<float>(k));
+        }
+    }
+    std::vector<RGBColor> colors;
+    for (std::size_t k = 0; k < components.size(); k += 3)
+        colors.emplace_back(components[k], components[k + 1], components[k + 2]);
+    const CodeFormat formats[] = {{Transfer::sRGB, 8, Range::full},
+                                  {Transfer::PQ, 10, Range::full},
+                                  {Transfer::HLG, 12, Range::narrow},
+                                  {Transfer::BT1886, 16, Range::full},
+                                  {static_cast<Transfer>(4), 10, Range::full},
+                                  {Transfer::sRGB, 10, static_cast<Range>(2)}};
+    std::vector<std::uint16_t> codes(components.size() + 1);
+    for (const CodeFormat& f : formats) {
+        codes.back() = 0xABCD;
+        rgbcolor::toCodes(colors.data(), colors.size(), codes.data(), f);
+        for (std::size_t k = 0; k < components.size(); ++k)
+            ASSERT_EQ(codes[k], rgbcolor::toCode(components[k], f))
+                << "format " << static_cast<int>(f.transfer) << "/" << f.bits << ", pattern "
+                << bits(components[k]) << " in place " << k % 24;
+        EXPECT_EQ(codes.back(), 0xABCD) << "wrote past 3 count codes";
+    }
+    codes[0] = 0xABCD;
+    rgbcolor::toCodes(colors.data(), 0, codes.data(), formats[0]);
+    EXPECT_EQ(codes[0], 0xABCD);
 }
 
 } // namespace
