@@ -8,6 +8,7 @@
 #include "detail/Rows.h"
 #include "detail/Simd.h"
 #include "detail/Steps.h"
+#include "detail/Underflow.h"
 
 #include <algorithm>
 #include <array>
@@ -479,8 +480,21 @@ rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Prim
     if (!known(from) || !known(to))
         return RGBColor(std::numeric_limits<float>::quiet_NaN());
     RGBColor out(color);
-    if (from != to)
-        convertInto(matrixOf(from, to), componentsOf(&color), componentsOf(&out));
+    if (from == to)
+        return out;
+    const Matrix& m = matrixOf(from, to);
+    bool zeros = false;
+    if (detail::farFromSubnormals(color.r, color.g, color.b, zeros)) {
+        convertInto(m, componentsOf(&color), componentsOf(&out));
+        const auto settled = [zeros](float y) {
+            return detail::farFromSubnormals(y) || (zeros && detail::isZero(y));
+        };
+        if (settled(out.r) && settled(out.g) && settled(out.b))
+            return out;
+    }
+    const detail::GradualUnderflow mode;
+    convertInto(m, componentsOf(&color), componentsOf(&out));
+    detail::GradualUnderflow::pin(out);
     return out;
 }
 
@@ -497,6 +511,7 @@ void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Pri
             out[i] = in[i];
         return;
     }
+    const detail::GradualUnderflow mode;
     convertRow(matrixOf(from, to), componentsOf(in), count, componentsOf(out));
 }
 
@@ -720,6 +735,7 @@ void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t*
             pixels[i] = wordOf(0, 0, 0);
         return;
     }
+    const detail::GradualUnderflow mode;
     const float* in = componentsOf(linear);
     const Matrix* m = from == Primaries::rec2020 ? nullptr : &matrixOf(from, Primaries::rec2020);
     std::size_t i = 0;
@@ -754,6 +770,7 @@ void rgbcolor::fromHDR10(const std::uint32_t* pixels, std::size_t count, RGBColo
     }
     if (count == 0)
         return;
+    const detail::GradualUnderflow mode;
     const float* decoded = pq10Floats();
     // A row of more components than there are codes scales each code once.
     float values[1024];

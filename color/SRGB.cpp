@@ -5,6 +5,7 @@
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 #include "detail/Simd.h"
+#include "detail/Underflow.h"
 
 #include <cmath>
 
@@ -139,12 +140,12 @@ void codes16(const unsigned char* floats, std::uint8_t* bytes) noexcept
 
 float rgbcolor::encodeSRGB(float linear) noexcept
 {
-    return detail::oddExtension<encodeMagnitude>(linear);
+    return detail::unflushed(linear, detail::oddExtension<encodeMagnitude>);
 }
 
 float rgbcolor::decodeSRGB(float encoded) noexcept
 {
-    return detail::oddExtension<decodeMagnitude>(encoded);
+    return detail::unflushed(encoded, detail::oddExtension<decodeMagnitude>);
 }
 
 RGBColor rgbcolor::encodeSRGB(const RGBColor& linear) noexcept
@@ -300,7 +301,15 @@ void rgbcolor::fromSRGB8(const std::uint8_t* bytes, std::size_t bytePitch, RGBCo
 // the four roundings in double stay far inside half a float's step.
 float rgbcolor::luminance(const RGBColor& linear) noexcept
 {
-    return detail::inDouble(linear.r, linear.g, linear.b, [](double r, double g, double b) {
-        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    });
+    const auto weigh = [](const RGBColor& c) {
+        return detail::inDouble(
+            c.r, c.g, c.b, [](double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; });
+    };
+    bool zeros = false;
+    if (detail::farFromSubnormals(linear.r, linear.g, linear.b, zeros)) {
+        const float y = weigh(linear);
+        if (detail::farFromSubnormals(y) || (zeros && detail::isZero(y)))
+            return y;
+    }
+    return detail::withGradualUnderflow(linear, weigh);
 }

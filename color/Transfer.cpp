@@ -8,6 +8,7 @@
 #include "detail/Rows.h"
 #include "detail/Simd.h"
 #include "detail/Steps.h"
+#include "detail/Underflow.h"
 
 #include <cmath>
 #include <cstdint>
@@ -390,12 +391,12 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
 
 float rgbcolor::encodeBT1886(float linear) noexcept
 {
-    return detail::oddExtension<encodeMagnitude>(linear);
+    return detail::unflushed(linear, detail::oddExtension<encodeMagnitude>);
 }
 
 float rgbcolor::decodeBT1886(float encoded) noexcept
 {
-    return detail::oddExtension<decodeMagnitude>(encoded);
+    return detail::unflushed(encoded, detail::oddExtension<decodeMagnitude>);
 }
 
 RGBColor rgbcolor::encodeBT1886(const RGBColor& linear) noexcept
@@ -410,14 +411,16 @@ RGBColor rgbcolor::decodeBT1886(const RGBColor& encoded) noexcept
 
 float rgbcolor::encodePQ(float linear) noexcept
 {
-    if (std::isnan(linear))
-        return linear;
-    return std::signbit(linear) ? -encodePQMagnitude(-linear) : encodePQMagnitude(linear);
+    return detail::unflushed(linear, [](float x) {
+        if (std::isnan(x))
+            return x;
+        return std::signbit(x) ? -encodePQMagnitude(-x) : encodePQMagnitude(x);
+    });
 }
 
 float rgbcolor::decodePQ(float encoded) noexcept
 {
-    return detail::oddExtension<decodePQMagnitude>(encoded);
+    return detail::unflushed(encoded, detail::oddExtension<decodePQMagnitude>);
 }
 
 RGBColor rgbcolor::encodePQ(const RGBColor& linear) noexcept
@@ -432,12 +435,12 @@ RGBColor rgbcolor::decodePQ(const RGBColor& encoded) noexcept
 
 float rgbcolor::encodeHLG(float linear) noexcept
 {
-    return detail::oddExtension<encodeHLGMagnitude>(linear);
+    return detail::unflushed(linear, detail::oddExtension<encodeHLGMagnitude>);
 }
 
 float rgbcolor::decodeHLG(float encoded) noexcept
 {
-    return detail::oddExtension<decodeHLGMagnitude>(encoded);
+    return detail::unflushed(encoded, detail::oddExtension<decodeHLGMagnitude>);
 }
 
 RGBColor rgbcolor::encodeHLG(const RGBColor& linear) noexcept
@@ -450,10 +453,12 @@ RGBColor rgbcolor::decodeHLG(const RGBColor& encoded) noexcept
     return RGBColor(decodeHLG(encoded.r), decodeHLG(encoded.g), decodeHLG(encoded.b));
 }
 
+namespace {
+
 // S e, estimated within twice its bound, settles the code unless it lies
 // within that of a half code, m + 1/2; there reachesHalf() decides, and a
 // half rounds up.
-std::uint16_t rgbcolor::toCode(float linear, CodeFormat format) noexcept
+std::uint16_t codeOfLinear(float linear, CodeFormat format) noexcept
 {
     Scale scale{};
     if (!scaleOf(format, scale))
@@ -478,7 +483,7 @@ std::uint16_t rgbcolor::toCode(float linear, CodeFormat format) noexcept
     return static_cast<std::uint16_t>(code + scale.o);
 }
 
-float rgbcolor::fromCode(std::uint16_t code, CodeFormat format) noexcept
+float valueOfCode(std::uint16_t code, CodeFormat format) noexcept
 {
     Scale scale{};
     if (!scaleOf(format, scale))
@@ -488,6 +493,18 @@ float rgbcolor::fromCode(std::uint16_t code, CodeFormat format) noexcept
     if (code < scale.o)
         return -decodedRatio(format.transfer, scale.o - code, scale.s);
     return decodedRatio(format.transfer, code - scale.o, scale.s);
+}
+
+} // namespace
+
+std::uint16_t rgbcolor::toCode(float linear, CodeFormat format) noexcept
+{
+    return detail::unflushedCode(linear, [format](float x) { return codeOfLinear(x, format); });
+}
+
+float rgbcolor::fromCode(std::uint16_t code, CodeFormat format) noexcept
+{
+    return detail::unflushed(code, [format](std::uint16_t k) { return valueOfCode(k, format); });
 }
 
 namespace {
@@ -659,6 +676,7 @@ void rgbcolor::detail::toCodes(const float* components, std::size_t count, std::
 {
     if (count == 0)
         return;
+    const GradualUnderflow mode;
     const CodeTables* t = tablesOf(format);
     if (t != nullptr) {
         t->codes(components, count, codes);
@@ -679,6 +697,7 @@ void rgbcolor::fromCodes(const std::uint16_t* codes, std::size_t count, RGBColor
 {
     if (count == 0)
         return;
+    const detail::GradualUnderflow mode;
     const CodeTables* t = tablesOf(format);
     if (t == nullptr) {
         for (std::size_t i = 0; i < count; ++i)

@@ -4,6 +4,7 @@
 #include "SRGB.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
+#include "detail/Underflow.h"
 
 #include <cmath>
 #include <cstdint>
@@ -458,6 +459,7 @@ int hexValue(char ch) noexcept
 
 std::to_chars_result rgbcolor::to_chars(char* first, char* last, const RGBColor& c) noexcept
 {
+    const detail::GradualUnderflow mode;
     const std::to_chars_result tooLarge{last, std::errc::value_too_large};
     const float components[3] = {c.r, c.g, c.b};
     char* p = first;
@@ -478,6 +480,7 @@ std::to_chars_result rgbcolor::to_chars(char* first, char* last, const RGBColor&
 
 std::from_chars_result rgbcolor::from_chars(const char* first, const char* last, RGBColor& c) noexcept
 {
+    const detail::GradualUnderflow mode;
     float components[3] = {};
     bool inRange = true;
     const char* p = first;

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#ifndef RGBCOLOR_DETAIL_UNDERFLOW_H
+#define RGBCOLOR_DETAIL_UNDERFLOW_H
+
+// The library's exact arithmetic assumes IEEE 754's gradual underflow:
+// subnormal inputs read as themselves and subnormal results kept. Programs
+// built with -ffast-math, and renderers that ask for speed, set modes that
+// flush them to zero instead: FTZ and DAZ in x86's MXCSR, FZ in AArch64's
+// FPCR and in 32-bit ARM's FPSCR. The functions below clear those modes for
+// their own arithmetic and set them again before they return. Internal to
+// the library; not installed.
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+#include <xmmintrin.h>
+#define RGBCOLOR_FLUSH_MXCSR 1
+#elif defined(__GNUC__) && defined(__aarch64__)
+#define RGBCOLOR_FLUSH_FPCR 1
+#elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP)
+#define RGBCOLOR_FLUSH_FPSCR 1
+#endif
+
+namespace rgbcolor {
+namespace detail {
+
+/// Gradual underflow for its lifetime: where the environment flushes
+/// subnormals to zero, that is cleared on construction and set again on
+/// destruction. Where nothing flushes, it costs a read of the control
+/// register. pin() orders a value's computation after the construction, or
+/// before the destruction.
+class GradualUnderflow
+{
+public:
+    GradualUnderflow() noexcept : saved(read())
+    {
+        if ((saved & flushing) != 0)
+            write(saved & ~flushing);
+        fence();
+    }
+    ~GradualUnderflow()
+    {
+        fence();
+        if ((saved & flushing) != 0)
+            write(saved);
+    }
+    GradualUnderflow(const GradualUnderflow&) = delete;
+    GradualUnderflow& operator=(const GradualUnderflow&) = delete;
+
+    /// Makes `v` seem to change here, so that nothing that uses it moves
+    /// before this point and nothing that makes it moves after.
+    template <class T>
+    static void pin(T& v) noexcept
+    {
+#if defined(__GNUC__)
+        __asm__ volatile("" : "+m"(v));
+#else
+        static_cast<void>(v);
+#endif
+    }
+
+private:
+    // No memory access moves across it.
+    static void fence() noexcept
+    {
+#if defined(__GNUC__)
+        __asm__ volatile("" ::: "memory");
+#endif
+    }
+
+#if defined(RGBCOLOR_FLUSH_MXCSR)
+    // FTZ and DAZ.
+    static constexpr std::uint32_t flushing = 0x8040u;
+    static std::uint32_t read() noexcept
+    {
+        return _mm_getcsr();
+    }
+    static void write(std::uint32_t v) noexcept
+    {
+        _mm_setcsr(v);
+    }
+#elif defined(RGBCOLOR_FLUSH_FPCR)
+    // FZ.
+    static constexpr std::uint64_t flushing = std::uint64_t{1} << 24;
+    static std::uint64_t read() noexcept
+    {
+        std::uint64_t v = 0;
+        __asm__ volatile("mrs %0, fpcr" : "=r"(v));
+        return v;
+    }
+    static void write(std::uint64_t v) noexcept
+    {
+        __asm__ volatile("msr fpcr, %0" : : "r"(v));
+    }
+#elif defined(RGBCOLOR_FLUSH_FPSCR)
+    // FZ.
+    static constexpr std::uint32_t flushing = std::uint32_t{1} << 24;
+    static std::uint32_t read() noexcept
+    {
+        std::uint32_t v = 0;
+        __asm__ volatile("vmrs %0, fpscr" : "=r"(v));
+        return v;
+    }
+    static void write(std::uint32_t v) noexcept
+    {
+        __asm__ volatile("vmsr fpscr, %0" : : "r"(v));
+    }
+#else
+    // Nothing flushes.
+    static constexpr std::uint32_t flushing = 0;
+    static std::uint32_t read() noexcept
+    {
+        return 0;
+    }
+    static void write(std::uint32_t /*v*/) noexcept {}
+#endif
+
+#if defined(RGBCOLOR_FLUSH_FPCR)
+    std::uint64_t saved;
+#else
+    std::uint32_t saved;
+#endif
+};
+
+/// f(x) with gradual underflow, x read after the mode is set and the result
+/// made before it is put back.
+template <class T, class F>
+auto withGradualUnderflow(T x, F f) noexcept -> decltype(f(x))
+{
+    const GradualUnderflow mode;
+    GradualUnderflow::pin(x);
+    auto result = f(x);
+    GradualUnderflow::pin(result);
+    return result;
+}
+
+/// Whether `v` is far from the subnormals, where no mode changes the steps
+/// that the library takes on it: at least 2^-100 in magnitude, infinite or
+/// NaN. Read from its bits, as a comparison would read a subnormal as 0.
+inline bool farFromSubnormals(float v) noexcept
+{
+    std::uint32_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return (u & 0x7FFFFFFFu) >= 0x0D800000u;
+}
+
+/// Whether `v` is +0 or -0, from its bits.
+inline bool isZero(float v) noexcept
+{
+    std::uint32_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return (u & 0x7FFFFFFFu) == 0;
+}
+
+/// A code, whatever its value, takes no subnormal in; and where a code's
+/// float is zero, it is the code's black, which takes no arithmetic.
+inline bool farFromSubnormals(std::uint16_t /*code*/) noexcept
+{
+    return true;
+}
+inline bool isZero(std::uint16_t /*code*/) noexcept
+{
+    return true;
+}
+
+/// f(x) for a float or code x and a float result, as with gradual underflow
+/// in any mode. Where x and the result are both far from the subnormals,
+/// every step the library takes between them is too; where both are zero,
+/// it takes none. There f(x) runs as it is, without the cost of the control
+/// register; elsewhere it runs again with gradual underflow.
+template <class T, class F>
+float unflushed(T x, F f) noexcept
+{
+    if (farFromSubnormals(x) || isZero(x)) {
+        const float y = f(x);
+        if (farFromSubnormals(y) || (isZero(y) && isZero(x)))
+            return y;
+    }
+    return withGradualUnderflow(x, f);
+}
+
+/// Whether each of three components is far from the subnormals or zero, as
+/// unflushed() asks of its one; `zeros` tells whether all are zero.
+inline bool farFromSubnormals(float r, float g, float b, bool& zeros) noexcept
+{
+    zeros = isZero(r) && isZero(g) && isZero(b);
+    return (farFromSubnormals(r) || isZero(r)) && (farFromSubnormals(g) || isZero(g)) &&
+           (farFromSubnormals(b) || isZero(b));
+}
+
+/// The same for a code of a float x, which takes no subnormal out.
+template <class F>
+std::uint16_t unflushedCode(float x, F f) noexcept
+{
+    return farFromSubnormals(x) || isZero(x) ? f(x) : withGradualUnderflow(x, f);
+}
+
+} // namespace detail
+} // namespace rgbcolor
+
+#endif

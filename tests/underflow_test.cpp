@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: MIT
+// With subnormals flushed to zero, as programs built with -ffast-math and
+// renderers that ask for speed run (FTZ and DAZ on x86, FZ on ARM), every
+// function of the library gives the bits that it gives with gradual
+// underflow: each curve over every subnormal input, and each function over
+// a table of values at and around the subnormals. Each probe runs once in
+// each mode, and the two runs must agree bit for bit.
+#include <rgbcolor/Primaries.h>
+#include <rgbcolor/SRGB.h>
+#include <rgbcolor/Transfer.h>
+#include <rgbcolor/charconv.h>
+
+#include "color_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+using rgbcolor::Primaries;
+
+// Sets the processor's flush modes for its lifetime; has() tells whether
+// there are any, and whether they took effect.
+class Flushing
+{
+public:
+    Flushing() noexcept
+    {
+#if defined(__SSE__) || defined(_M_X64)
+        saved = _mm_getcsr();
+        _mm_setcsr(static_cast<unsigned>(saved | 0x8040u));
+#elif defined(__GNUC__) && defined(__aarch64__)
+        __asm__ volatile("mrs %0, fpcr" : "=r"(saved));
+        __asm__ volatile("msr fpcr, %0" : : "r"(saved | (std::uint64_t{1} << 24)));
+#elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP)
+        std::uint32_t v = 0;
+        __asm__ volatile("vmrs %0, fpscr" : "=r"(v));
+        saved = v;
+        __asm__ volatile("vmsr fpscr, %0" : : "r"(v | (std::uint32_t{1} << 24)));
+#endif
+    }
+    ~Flushing()
+    {
+#if defined(__SSE__) || defined(_M_X64)
+        _mm_setcsr(static_cast<unsigned>(saved));
+#elif defined(__GNUC__) && defined(__aarch64__)
+        __asm__ volatile("msr fpcr, %0" : : "r"(saved));
+#elif defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP)
+        __asm__ volatile("vmsr fpscr, %0" : : "r"(static_cast<std::uint32_t>(saved)));
+#endif
+    }
+    Flushing(const Flushing&) = delete;
+    Flushing& operator=(const Flushing&) = delete;
+
+    // Whether a subnormal product now flushes to zero.
+    static bool flushes()
+    {
+        volatile float tiny = 0x1p-140f;
+        volatile float one = 1.0f;
+        volatile float product = 1.0f;
+        {
+            const Flushing mode;
+            product = tiny * one;
+        }
+        return product == 0.0f;
+    }
+
+private:
+    std::uint64_t saved = 0;
+};
+
+// Results as bit patterns, from one run of a probe.
+using Probe = std::function<std::vector<std::uint32_t>()>;
+
+void add(std::vector<std::uint32_t>& out, const RGBColor& c)
+{
+    out.push_back(bits(c.r));
+    out.push_back(bits(c.g));
+    out.push_back(bits(c.b));
+}
+
+// Every subnormal, of both signs; a stride under emulators and sanitizers,
+// which run many times slower.
+std::vector<float> subnormals()
+{
+    std::vector<float> v;
+    for (std::uint32_t u = 1; u < 0x00800000u; u += RGBCOLOR_TEST_STRIDE) {
+        v.push_back(fromBits(u));
+        v.push_back(fromBits(u | 0x80000000u));
+    }
+    return v;
+}
+
+// Values at and around the subnormals, with a few ordinary ones.
+const std::vector<float>& specials()
+{
+    static const std::vector<float> v = [] {
+        std::vector<float> s;
+        for (const std::uint32_t u :
+             {0x00000000u, 0x00000001u, 0x00000002u, 0x00012345u, 0x00400000u, 0x007FFFFFu, 0x00800000u,
+              0x00800001u, 0x01000000u, 0x0D800000u, 0x1E3CE508u, 0x3E800000u, 0x3F800000u, 0x7F7FFFFFu})
+            for (const std::uint32_t sign : {0u, 0x80000000u})
+                s.push_back(fromBits(u | sign));
+        return s;
+    }();
+    return v;
+}
+
+// Colours of every three specials in turn.
+const std::vector<RGBColor>& specialColours()
+{
+    static const std::vector<RGBColor> v = [] {
+        const std::vector<float>& s = specials();
+        std::vector<RGBColor> c;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t j = 0; j < s.size(); j += 3)
+                c.emplace_back(s[i], s[j], s[(i + j) % s.size()]);
+        return c;
+    }();
+    return v;
+}
+
+// A one-value function over the inputs.
+template <class F>
+Probe over(std::vector<float> inputs, F f)
+{
+    return [inputs, f] {
+        std::vector<std::uint32_t> out;
+        out.reserve(inputs.size());
+        for (const float x : inputs)
+            out.push_back(static_cast<std::uint32_t>(f(x)));
+        return out;
+    };
+}
+
+float encodeSRGB(float x)
+{
+    return rgbcolor::encodeSRGB(x);
+}
+float decodeSRGB(float x)
+{
+    return rgbcolor::decodeSRGB(x);
+}
+float encodeBT1886(float x)
+{
+    return rgbcolor::encodeBT1886(x);
+}
+float decodeBT1886(float x)
+{
+    return rgbcolor::decodeBT1886(x);
+}
+float encodePQ(float x)
+{
+    return rgbcolor::encodePQ(x);
+}
+float decodePQ(float x)
+{
+    return rgbcolor::decodePQ(x);
+}
+float encodeHLG(float x)
+{
+    return rgbcolor::encodeHLG(x);
+}
+float decodeHLG(float x)
+{
+    return rgbcolor::decodeHLG(x);
+}
+
+struct Named {
+    const char* name;
+    Probe probe;
+};
+
+// The curves, one value at a time, over every subnormal and the specials.
+std::vector<Named> curveProbes()
+{
+    using Curve = float (*)(float);
+    const struct {
+        const char* name;
+        Curve f;
+    } curves[] = {{"encodeSRGB", encodeSRGB},     {"decodeSRGB", decodeSRGB}, {"encodeBT1886", encodeBT1886},
+                  {"decodeBT1886", decodeBT1886}, {"encodePQ", encodePQ},     {"decodePQ", decodePQ},
+                  {"encodeHLG", encodeHLG},       {"decodeHLG", decodeHLG}};
+    std::vector<float> inputs = subnormals();
+    inputs.insert(inputs.end(), specials().begin(), specials().end());
+    std::vector<Named> probes;
+    for (const auto& c : curves) {
+        const Curve f = c.f;
+        probes.push_back({c.name, over(inputs, [f](float x) { return bits(f(x)); })});
+    }
+    return probes;
+}
+
+// Every other function, on the specials and colours of them.
+std::vector<Named> functionProbes()
+{
+    const std::vector<float>& s = specials();
+    const std::vector<RGBColor>& colours = specialColours();
+    std::vector<Named> probes;
+    const rgbcolor::CodeFormat formats[] = {{rgbcolor::Transfer::sRGB, 8, rgbcolor::Range::full},
+                                            {rgbcolor::Transfer::PQ, 16, rgbcolor::Range::full},
+                                            {rgbcolor::Transfer::HLG, 10, rgbcolor::Range::narrow},
+                                            {rgbcolor::Transfer::BT1886, 12, rgbcolor::Range::narrow}};
+    probes.push_back({"toSRGB8", over(s, [](float x) { return rgbcolor::toSRGB8(x); })});
+    probes.push_back({"fromSRGB8", [] {
+                          std::vector<std::uint32_t> out;
+                          for (unsigned k = 0; k < 256; ++k)
+                              out.push_back(bits(rgbcolor::fromSRGB8(static_cast<std::uint8_t>(k))));
+                          return out;
+                      }});
+    probes.push_back({"luminance", [&colours] {
+                          std::vector<std::uint32_t> out;
+                          for (const RGBColor& c : colours)
+                              out.push_back(bits(rgbcolor::luminance(c)));
+                          return out;
+                      }});
+    probes.push_back({"the curves on colours", [&colours] {
+                          std::vector<std::uint32_t> out;
+                          for (const RGBColor& c : colours) {
+                              add(out, rgbcolor::encodeSRGB(c));
+                              add(out, rgbcolor::decodeSRGB(c));
+                              add(out, rgbcolor::encodePQ(c));
+                              add(out, rgbcolor::decodeHLG(c));
+                          }
+                          return out;
+                      }});
+    probes.push_back(
+        {"toSRGB8 and fromSRGB8 rows", [&colours] {
+             std::vector<std::uint8_t> bytes(4 * colours.size());
+             std::vector<RGBColor> back(colours.size());
+             rgbcolor::toSRGB8(colours.data(), colours.size(), bytes.data(), rgbcolor::PixelLayout::bgra);
+             rgbcolor::fromSRGB8(bytes.data(), colours.size(), back.data(), rgbcolor::PixelLayout::bgra);
+             std::vector<std::uint32_t> out(bytes.begin(), bytes.end());
+             for (const RGBColor& c : back)
+                 add(out, c);
+             return out;
+         }});
+    for (const rgbcolor::CodeFormat& f : formats) {
+        probes.push_back({"toCode, fromCode and their rows", [f, &s, &colours] {
+                              std::vector<std::uint32_t> out;
+                              for (const float x : s)
+                                  out.push_back(rgbcolor::toCode(x, f));
+                              for (std::uint32_t k = 0; k < (1u << f.bits); k += 7)
+                                  out.push_back(bits(rgbcolor::fromCode(static_cast<std::uint16_t>(k), f)));
+                              std::vector<std::uint16_t> codes(3 * colours.size());
+                              std::vector<RGBColor> back(colours.size());
+                              rgbcolor::toCodes(colours.data(), colours.size(), codes.data(), f);
+                              rgbcolor::fromCodes(codes.data(), colours.size(), back.data(), f);
+                              out.insert(out.end(), codes.begin(), codes.end());
+                              for (const RGBColor& c : back)
+                                  add(out, c);
+                              return out;
+                          }});
+    }
+    probes.push_back({"convert, one colour and rows", [&colours] {
+                          std::vector<std::uint32_t> out;
+                          std::vector<RGBColor> row(colours.size());
+                          for (int from = 0; from < 5; ++from) {
+                              for (int to = 0; to < 5; ++to) {
+                                  const auto f = static_cast<Primaries>(from);
+                                  const auto t = static_cast<Primaries>(to);
+                                  for (const RGBColor& c : colours)
+                                      add(out, rgbcolor::convert(c, f, t));
+                                  rgbcolor::convert(colours.data(), colours.size(), row.data(), f, t);
+                                  for (const RGBColor& c : row)
+                                      add(out, c);
+                              }
+                          }
+                          return out;
+                      }});
+    probes.push_back({"toHDR10 and fromHDR10", [&colours] {
+                          std::vector<std::uint32_t> out;
+                          std::vector<std::uint32_t> words(colours.size());
+                          std::vector<std::uint32_t> all(1024);
+                          for (std::uint32_t k = 0; k < 1024; ++k)
+                              all[k] = k | k << 10 | k << 20;
+                          std::vector<RGBColor> back(all.size());
+                          for (const float white : {203.0f, 1e-3f, 3e38f}) {
+                              for (int from = 0; from < 5; ++from) {
+                                  rgbcolor::toHDR10(colours.data(), colours.size(), words.data(),
+                                                    static_cast<Primaries>(from), white);
+                                  out.insert(out.end(), words.begin(), words.end());
+                                  rgbcolor::fromHDR10(all.data(), all.size(), back.data(),
+                                                      static_cast<Primaries>(from), white);
+                                  for (const RGBColor& c : back)
+                                      add(out, c);
+                              }
+                          }
+                          return out;
+                      }});
+    probes.push_back(
+        {"text in and out", [&colours] {
+             std::vector<std::uint32_t> out;
+             for (const RGBColor& c : colours) {
+                 char text[64];
+                 const auto written = rgbcolor::to_chars(text, text + sizeof text, c);
+                 for (const char* p = text; p != written.ptr; ++p)
+                     out.push_back(static_cast<unsigned char>(*p));
+                 RGBColor read;
+                 rgbcolor::from_chars(text, written.ptr, read);
+                 add(out, read);
+             }
+             for (const char* t : {"(1e-40,1.4e-45,-1.17549e-38)", "(7e-46,-0.7e-45,1.1754942e-38)"}) {
+                 RGBColor read;
+                 rgbcolor::from_chars(t, t + std::strlen(t), read);
+                 add(out, read);
+             }
+             return out;
+         }});
+    return probes;
+}
+
+void expectSameInBothModes(const std::vector<Named>& probes)
+{
+    if (!Flushing::flushes())
+        GTEST_SKIP() << "this processor, or its emulator, flushes no subnormals to zero";
+    for (const Named& p : probes) {
+        const std::vector<std::uint32_t> gradual = p.probe();
+        std::vector<std::uint32_t> flushed;
+        {
+            const Flushing mode;
+            flushed = p.probe();
+        }
+        ASSERT_EQ(gradual.size(), flushed.size()) << p.name;
+        std::size_t differ = 0;
+        std::size_t first = 0;
+        for (std::size_t k = 0; k < gradual.size(); ++k) {
+            if (gradual[k] != flushed[k] && differ++ == 0)
+                first = k;
+        }
+        EXPECT_EQ(differ, 0u) << p.name << ": " << differ << " of " << gradual.size()
+                              << " results differ, the first at " << first << ": " << gradual[first]
+                              << " with gradual underflow, " << flushed[first] << " flushed";
+    }
+}
+
+TEST(Flushing, CurvesGiveTheirBitsOnEverySubnormal)
+{
+    expectSameInBothModes(curveProbes());
+}
+
+TEST(Flushing, EveryFunctionGivesItsBitsAroundTheSubnormals)
+{
+    expectSameInBothModes(functionProbes());
+}
+
+} // namespace
