@@ -435,7 +435,7 @@ void rows(benchmark::State& state, const std::string& function, const Mix& mix)
     std::vector<std::uint32_t> words(colours);
     // HDR10 words of the mix, for fromHDR10.
     rgbcolor::toHDR10(in.data(), colours, words.data(), rgbcolor::Primaries::rec2020);
-    const std::vector<std::uint32_t> hdr10 = words;
+    const std::vector<std::uint32_t> words10 = words;
     std::function<void()> run;
     if (function == "convert-709-2020")
         run = [&] {
@@ -454,7 +454,7 @@ void rows(benchmark::State& state, const std::string& function, const Mix& mix)
     else if (function == "toCodes")
         run = [&] { rgbcolor::toCodes(in.data(), colours, codes.data(), pq10); };
     else if (function == "fromHDR10")
-        run = [&] { rgbcolor::fromHDR10(hdr10.data(), colours, out.data()); };
+        run = [&] { rgbcolor::fromHDR10(words10.data(), colours, out.data()); };
     timeRuns(state, run, {out.data(), codes.data(), words.data()});
 }
 

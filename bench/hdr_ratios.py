@@ -6,7 +6,9 @@ way's cost per colour.
 
 Each ratio is the median of the per-repetition ratios, repetition i of RGBColor
 over repetition i of the other way, with their interquartile range in
-brackets, as ratios.py computes them. Below 1.00 RGBColor is faster.
+brackets, as ratios.py computes them. Below 1.00 RGBColor is faster. A last
+table gives each row function's time on each mix of ordinary and awkward
+components over its time on the clean colours, paired the same way.
 
     hdr_ratios.py hdr_bench.json
 """
@@ -20,6 +22,8 @@ NAME = re.compile(r"^(PQCodes|Rec709ToRec2020|HDR10)/(.+)$")
 OURS = "RGBColor"
 ORDER = [OURS, "zimg", "zimg-approximate", "OpenColorIO", "float", "powf", "memcpy"]
 CASES = ["PQCodes", "Rec709ToRec2020", "HDR10"]
+ROWS = re.compile(r"^Rows/([^/]+)/(.+)$")
+CLEAN = "clean"
 
 
 def main(path):
@@ -42,6 +46,19 @@ def main(path):
         cells = [f"{statistics.median(times[(case, w)]) * 1e6 / colours:.3g}" if (case, w) in times else "-"
                  for w in ways]
         print(f"| {case} | " + " | ".join(cells) + " |")
+
+    rows = repetitions(path, ROWS)
+    functions = list(dict.fromkeys(function for function, _ in rows))
+    mixes = [m for m in dict.fromkeys(mix for _, mix in rows) if m != CLEAN]
+    if functions:
+        print("\nEach row function on mixed colours over its time on clean ones: median ratio (IQR)\n")
+        print("| function | ns per colour, clean | " + " | ".join(mixes) + " |")
+        print("|---|---:|" + "---:|" * len(mixes))
+        for function in functions:
+            clean = rows.get((function, CLEAN), [])
+            cost = f"{statistics.median(clean) * 1e6 / colours:.3g}" if clean else "-"
+            cells = [cell(rows.get((function, m), []), clean) for m in mixes]
+            print(f"| {function} | {cost} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

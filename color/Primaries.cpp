@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -413,7 +414,7 @@ void convertRow(const Matrix& m, const float* in, std::size_t count, float* out)
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j)
             weight[k][j] = _mm_set1_pd(m.row[k].weight[j]);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d absolute = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     const __m128d scale = _mm_set1_pd(0x1p-48);
     for (; i + 2 <= count; i += 2) {
         const float* c = in + 3 * i;
@@ -428,8 +429,8 @@ void convertRow(const Matrix& m, const float* in, std::size_t count, float* out)
             const __m128d c2 = _mm_mul_pd(weight[k][2], x[2]);
             const __m128d y = _mm_add_pd(_mm_add_pd(a, b), c2);
             const __m128d e =
-                _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(a, magnitude), _mm_and_pd(b, magnitude)),
-                                      _mm_and_pd(c2, magnitude)),
+                _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(a, absolute), _mm_and_pd(b, absolute)),
+                                      _mm_and_pd(c2, absolute)),
                            scale);
             const __m128 lo = _mm_cvtpd_ps(_mm_sub_pd(y, e));
             const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(y, e));
@@ -561,6 +562,7 @@ float scaledBack(float v, float w) noexcept
         p / white, [p, white](double m) { return compare(Exact(p), Exact(white) * Exact(m)); });
 }
 
+#if RGBCOLOR_AVX2
 // Whether toHDR10 makes code steps for a white: from 1 to 10,000 cd/m^2.
 // Far outside that, the steps would cost many times as much to make.
 bool hasSteps(float whiteNits) noexcept
@@ -568,7 +570,6 @@ bool hasSteps(float whiteNits) noexcept
     return whiteNits >= 1.0f && whiteNits <= 10000.0f;
 }
 
-#if RGBCOLOR_AVX2
 // HDR10's code of each converted component x at a white: PQ's 10-bit code
 // of the float nearest to x whiteNits / 10000, as steps over x's patterns,
 // made from that composition itself. Made for a white only when asked, as
@@ -624,11 +625,18 @@ std::shared_ptr<const HDR10Codes> hdr10CodesOf(float whiteNits, bool make) noexc
         std::shared_ptr<const HDR10Codes> codes;
         std::uint64_t used = 0;
     };
-    static std::mutex lock;
-    // Never destroyed, so that rows that run while the program ends find it.
-    static auto* slots = new Slot[4];
-    static std::uint64_t clock = 0;
-    const std::lock_guard<std::mutex> hold(lock);
+    struct Cache {
+        std::mutex lock;
+        Slot slots[4];
+        std::uint64_t clock = 0;
+    };
+    // Made in place and never destroyed, so that rows that run while the
+    // program ends find it.
+    alignas(Cache) static unsigned char storage[sizeof(Cache)];
+    static Cache* const cache = ::new (static_cast<void*>(storage)) Cache();
+    Slot* const slots = cache->slots;
+    std::uint64_t& clock = cache->clock;
+    const std::lock_guard<std::mutex> hold(cache->lock);
     Slot* oldest = slots;
     for (Slot* s = slots; s != slots + 4; ++s) {
         if (s->codes != nullptr && bitsOf(s->codes->white) == bitsOf(whiteNits)) {

@@ -660,6 +660,34 @@ TEST(Primaries, RandomColoursAreTheNearestFloats)
     }
 }
 
+// fromHDR10's values from Rec. 2020 are the floats nearest to each code's
+// float times 10000 / white, by GMP's rationals and MPFR's rounding: every
+// code at whites from the smallest subnormal to the largest float, in rows
+// long enough to scale each code once and in rows of one word.
+TEST(Primaries, FromHDR10ScalesEachCodeToTheNearestFloat)
+{
+    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+    std::vector<std::uint32_t> words(1024);
+    for (std::uint32_t k = 0; k < 1024; ++k)
+        words[k] = k | k << 10 | (1023u - k) << 20;
+    std::vector<RGBColor> row(words.size());
+    for (const float white :
+         {203.0f, 80.0f, 1000.0f, 10000.0f, 12345.678f, 1.0f, 0.1f, 3e38f, std::numeric_limits<float>::max(),
+          1e-30f, std::numeric_limits<float>::denorm_min()}) {
+        rgbcolor::fromHDR10(words.data(), words.size(), row.data(), rgbcolor::Primaries::rec2020, white);
+        const Q scale = Q(10000, 1) / rationalOf(white);
+        for (std::uint32_t k = 0; k < 1024; ++k) {
+            const float expected =
+                nearestFloat(rationalOf(rgbcolor::fromCode(static_cast<std::uint16_t>(k), pq10)) * scale);
+            RGBColor alone;
+            rgbcolor::fromHDR10(&words[k], 1, &alone, rgbcolor::Primaries::rec2020, white);
+            ASSERT_EQ(bits(row[k].r), bits(expected)) << "code " << k << " at " << white;
+            ASSERT_EQ(bits(row[1023 - k].b), bits(expected)) << "code " << k << " at " << white;
+            ASSERT_EQ(bits(alone.g), bits(expected)) << "code " << k << " at " << white;
+        }
+    }
+}
+
 namespace {
 
 // The table as the library's source holds it, from the first derivation.

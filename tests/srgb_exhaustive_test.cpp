@@ -564,6 +564,83 @@ TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
     }
 }
 
+// The float nearest to v 10000 / w: p = 10000 v is exact in double, so is
+// w c for each float c near the quotient, and so is p - w c, as the two lie
+// within a factor of 2; the nearest of the quotient's float and its two
+// neighbours is the nearest float, a tie going to the even one.
+float scaledBackReference(float v, float w)
+{
+    const double p = static_cast<double>(v) * 10000.0;
+    const auto c = static_cast<float>(p / static_cast<double>(w));
+    float best = c;
+    double gap = std::fabs(p - static_cast<double>(w) * static_cast<double>(c));
+    for (const float other :
+         {std::nextafter(c, 0.0f), std::nextafter(c, std::numeric_limits<float>::infinity())}) {
+        const double g = std::fabs(p - static_cast<double>(w) * static_cast<double>(other));
+        if (g < gap || (g == gap && bits(other) % 2 == 0)) {
+            best = other;
+            gap = g;
+        }
+    }
+    return best;
+}
+
+// fromHDR10 of every one of the 2^30 words at 203 cd/m^2, to Rec. 709:
+// each colour against the composition of MPFR's PQ floats, the exact scale
+// and the one-colour convert, which the primaries' tests check. And back:
+// from Rec. 2020, toHDR10 gives every word back; from Rec. 709 it gives
+// back all but the words that the conversion's roundings move, which are
+// counted.
+TEST(TransferExhaustive, FromHDR10DecodesEveryWord)
+{
+    const Format& pq10 = *std::find_if(codeFormats().begin(), codeFormats().end(), [](const Format& f) {
+        return f.format.transfer == rgbcolor::Transfer::PQ && f.format.bits == 10 &&
+               f.format.range == rgbcolor::Range::full;
+    });
+    const float white = 203.0f;
+    std::vector<float> value(1024, 0.0f);
+    for (unsigned long k = 1; k < 1024; ++k)
+        value[k] = scaledBackReference(pq10.decoded(k, 1023), white);
+    const auto start = std::chrono::steady_clock::now();
+    Findings findings;
+    Findings roundTrip;
+    std::atomic<std::uint64_t> movedBy709{0};
+    forEachChunk(0, 1ull << 30, findings, [&](std::uint64_t from, std::uint64_t to) {
+        const std::size_t n = static_cast<std::size_t>(to - from);
+        std::vector<std::uint32_t> words(n);
+        for (std::size_t i = 0; i < n; ++i)
+            words[i] = static_cast<std::uint32_t>(from + i);
+        std::vector<RGBColor> row(n);
+        std::vector<std::uint32_t> back(n);
+        rgbcolor::fromHDR10(words.data(), n, row.data(), rgbcolor::Primaries::rec709, white);
+        rgbcolor::toHDR10(row.data(), n, back.data(), rgbcolor::Primaries::rec709, white);
+        std::uint64_t moved = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t w = words[i];
+            const RGBColor expected =
+                rgbcolor::convert(RGBColor(value[w & 1023u], value[w >> 10 & 1023u], value[w >> 20 & 1023u]),
+                                  rgbcolor::Primaries::rec2020, rgbcolor::Primaries::rec709);
+            const float got[3] = {row[i].r, row[i].g, row[i].b};
+            const float want[3] = {expected.r, expected.g, expected.b};
+            for (std::size_t j = 0; j < 3; ++j)
+                if (bits(got[j]) != bits(want[j]))
+                    findings.add({w, bits(got[j]), bits(want[j])});
+            moved += (back[i] & 0x3FFFFFFFu) != w ? 1 : 0;
+        }
+        movedBy709 += moved;
+        rgbcolor::fromHDR10(words.data(), n, row.data(), rgbcolor::Primaries::rec2020, white);
+        rgbcolor::toHDR10(row.data(), n, back.data(), rgbcolor::Primaries::rec2020, white);
+        for (std::size_t i = 0; i < n; ++i)
+            if ((back[i] & 0x3FFFFFFFu) != words[i])
+                roundTrip.add({words[i], back[i], words[i]});
+    });
+    std::cout << "fromHDR10 at 203 cd/m^2: 2^30 words, " << findings.mismatches() << " wrong components, "
+              << roundTrip.mismatches() << " words not given back from Rec. 2020, " << movedBy709
+              << " not given back from Rec. 709, in " << secondsSince(start) << " s\n";
+    EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
+    EXPECT_EQ(roundTrip.mismatches(), 0u) << roundTrip.report();
+}
+
 // Every code of every format, the nominal range's and those outside it,
 // against MPFR, and back.
 TEST(TransferExhaustive, CodesDecodeToTheNearestFloat)

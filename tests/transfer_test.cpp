@@ -10,6 +10,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -307,6 +311,32 @@ TEST(Codes, RowsOfEightGiveTheOneValueCodesWhateverTheirValues)
     codes[0] = 0xABCD;
     rgbcolor::toCodes(colors.data(), 0, codes.data(), formats[0]);
     EXPECT_EQ(codes[0], 0xABCD);
+}
+
+// The values that docs/hdr.md states, read from its table of calls, so that
+// the page cannot drift from the code: each row `f(0x...)` gives `0x...`.
+TEST(HDRCurves, ValuesTheDocsStateAreTheResults)
+{
+    const std::map<std::string, float (*)(float)> curves = {
+        {"encodeBT1886", rgbcolor::encodeBT1886}, {"decodeBT1886", rgbcolor::decodeBT1886},
+        {"encodePQ", rgbcolor::encodePQ},         {"decodePQ", rgbcolor::decodePQ},
+        {"encodeHLG", rgbcolor::encodeHLG},       {"decodeHLG", rgbcolor::decodeHLG}};
+    std::ifstream page(RGBCOLOR_DOCS_DIR "/hdr.md");
+    ASSERT_TRUE(page.is_open()) << RGBCOLOR_DOCS_DIR "/hdr.md";
+    const std::regex call("^\\| `(\\w+)\\((0x[0-9A-F]{8})\\)`.*\\| `(0x[0-9A-F]{8})`");
+    std::size_t rows = 0;
+    for (std::string line; std::getline(page, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call))
+            continue;
+        ++rows;
+        const auto f = curves.find(m[1].str());
+        ASSERT_NE(f, curves.end()) << "an unknown function: " << line;
+        const auto input = static_cast<std::uint32_t>(std::stoul(m[2].str(), nullptr, 16));
+        const auto stated = static_cast<std::uint32_t>(std::stoul(m[3].str(), nullptr, 16));
+        EXPECT_EQ(bits(f->second(fromBits(input))), stated) << line;
+    }
+    EXPECT_GE(rows, 5u) << "the table of calls is gone from docs/hdr.md";
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,11 +66,12 @@ public:
     // Whether a subnormal product now flushes to zero.
     static bool flushes()
     {
-        volatile float tiny = 0x1p-140f;
-        volatile float one = 1.0f;
         volatile float product = 1.0f;
         {
+            // cppcheck-suppress unusedVariable ; it sets the modes for the scope
             const Flushing mode;
+            volatile float tiny = 0x1p-140f;
+            volatile float one = 1.0f;
             product = tiny * one;
         }
         return product == 0.0f;
@@ -104,12 +107,13 @@ std::vector<float> subnormals()
 const std::vector<float>& specials()
 {
     static const std::vector<float> v = [] {
+        const std::uint32_t magnitudes[] = {0x00000000u, 0x00000001u, 0x00000002u, 0x00012345u, 0x00400000u,
+                                            0x007FFFFFu, 0x00800000u, 0x00800001u, 0x01000000u, 0x0D800000u,
+                                            0x1E3CE508u, 0x3E800000u, 0x3F800000u, 0x7F7FFFFFu};
         std::vector<float> s;
-        for (const std::uint32_t u :
-             {0x00000000u, 0x00000001u, 0x00000002u, 0x00012345u, 0x00400000u, 0x007FFFFFu, 0x00800000u,
-              0x00800001u, 0x01000000u, 0x0D800000u, 0x1E3CE508u, 0x3E800000u, 0x3F800000u, 0x7F7FFFFFu})
-            for (const std::uint32_t sign : {0u, 0x80000000u})
-                s.push_back(fromBits(u | sign));
+        for (const std::uint32_t sign : {0u, 0x80000000u})
+            std::transform(std::begin(magnitudes), std::end(magnitudes), std::back_inserter(s),
+                           [sign](std::uint32_t u) { return fromBits(u | sign); });
         return s;
     }();
     return v;
@@ -131,13 +135,12 @@ const std::vector<RGBColor>& specialColours()
 
 // A one-value function over the inputs.
 template <class F>
-Probe over(std::vector<float> inputs, F f)
+Probe over(const std::vector<float>& inputs, F f)
 {
     return [inputs, f] {
-        std::vector<std::uint32_t> out;
-        out.reserve(inputs.size());
-        for (const float x : inputs)
-            out.push_back(static_cast<std::uint32_t>(f(x)));
+        std::vector<std::uint32_t> out(inputs.size());
+        std::transform(inputs.begin(), inputs.end(), out.begin(),
+                       [&f](float x) { return static_cast<std::uint32_t>(f(x)); });
         return out;
     };
 }
@@ -218,9 +221,9 @@ std::vector<Named> functionProbes()
                           return out;
                       }});
     probes.push_back({"luminance", [&colours] {
-                          std::vector<std::uint32_t> out;
-                          for (const RGBColor& c : colours)
-                              out.push_back(bits(rgbcolor::luminance(c)));
+                          std::vector<std::uint32_t> out(colours.size());
+                          std::transform(colours.begin(), colours.end(), out.begin(),
+                                         [](const RGBColor& c) { return bits(rgbcolor::luminance(c)); });
                           return out;
                       }});
     probes.push_back({"the curves on colours", [&colours] {
@@ -245,10 +248,11 @@ std::vector<Named> functionProbes()
              return out;
          }});
     for (const rgbcolor::CodeFormat& f : formats) {
+        // cppcheck-suppress useStlAlgorithm
         probes.push_back({"toCode, fromCode and their rows", [f, &s, &colours] {
-                              std::vector<std::uint32_t> out;
-                              for (const float x : s)
-                                  out.push_back(rgbcolor::toCode(x, f));
+                              std::vector<std::uint32_t> out(s.size());
+                              std::transform(s.begin(), s.end(), out.begin(),
+                                             [f](float x) { return rgbcolor::toCode(x, f); });
                               for (std::uint32_t k = 0; k < (1u << f.bits); k += 7)
                                   out.push_back(bits(rgbcolor::fromCode(static_cast<std::uint16_t>(k), f)));
                               std::vector<std::uint16_t> codes(3 * colours.size());
@@ -327,6 +331,7 @@ void expectSameInBothModes(const std::vector<Named>& probes)
         const std::vector<std::uint32_t> gradual = p.probe();
         std::vector<std::uint32_t> flushed;
         {
+            // cppcheck-suppress unusedVariable ; it sets the modes for the scope
             const Flushing mode;
             flushed = p.probe();
         }

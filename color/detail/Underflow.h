@@ -34,6 +34,7 @@ class GradualUnderflow
 public:
     GradualUnderflow() noexcept : saved(read())
     {
+        // cppcheck-suppress knownConditionTrueFalse ; false only where nothing flushes
         if ((saved & flushing) != 0)
             write(saved & ~flushing);
         fence();
@@ -41,6 +42,7 @@ public:
     ~GradualUnderflow()
     {
         fence();
+        // cppcheck-suppress knownConditionTrueFalse ; false only where nothing flushes
         if ((saved & flushing) != 0)
             write(saved);
     }
