@@ -25,6 +25,9 @@ namespace {
 using rgbcolor::detail::bitsOf;
 using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
+#if RGBCOLOR_AVX2
+using rgbcolor::detail::hasAVX2;
+#endif
 
 using rgbcolor::detail::primaries::Integer;
 using rgbcolor::detail::primaries::matrices;
@@ -213,17 +216,6 @@ Weights weightsOf(const Matrix& m) noexcept
             w[k][j] = m.row[k].weight[j];
     return weightsOf(w);
 }
-
-// Whether the processor runs the AVX2 and FMA path.
-bool hasAVX2() noexcept
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
-
-#define RGBCOLOR_TARGET_AVX2 __attribute__((target("avx2,fma")))
-
-#define RGBCOLOR_INLINE_AVX2 RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline))
 
 // A conversion's Weights, each in every lane.
 struct Lanes {

@@ -542,6 +542,10 @@ public:
             return;
         }
         std::size_t i = 0;
+#if RGBCOLOR_AVX2
+        if (rgbcolor::detail::hasAVX2())
+            i = codesAVX2(components, count, out);
+#endif
 #if RGBCOLOR_SSE2
         // Eight colours at a time, read as the bytes of their 24 components;
         // where one lies outside (0, 1), the eight go by anyFine4().
@@ -581,6 +585,69 @@ public:
             out[j] = static_cast<std::uint16_t>(k);
         }
     }
+
+#if RGBCOLOR_AVX2
+    // The fine buckets' codes of eight bit patterns in [0, 1], as the scalar
+    // loop gives them.
+    RGBCOLOR_INLINE_AVX2 __m256i fine8(__m256i u) const noexcept
+    {
+        alignas(32) std::uint32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_srl_epi32(u, _mm_cvtsi32_si128(steps.fineShift())));
+        const auto* table = reinterpret_cast<const int*>(steps.fine());
+        const __m256i e =
+            _mm256_set_epi32(table[index[7]], table[index[6]], table[index[5]], table[index[4]],
+                             table[index[3]], table[index[2]], table[index[1]], table[index[0]]);
+        const __m256i low = _mm256_and_si256(u, _mm256_set1_epi32(static_cast<int>(steps.fineMask())));
+        return _mm256_srli_epi32(_mm256_add_epi32(e, low), 16);
+    }
+
+    // The codes of the colours eight at a time, as fineColor() gives them,
+    // up to the last eight; returns how many it wrote. Where a component of
+    // the eight lies outside (0, 1), its lanes read as +0, whose code is O,
+    // plus S for those from 1 to +inf; NaNs compare outside and below 1.
+    RGBCOLOR_TARGET_AVX2 std::size_t codesAVX2(const float* components, std::size_t count,
+                                               std::uint16_t* out) const noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 unit = _mm256_set1_ps(1.0f);
+        const __m256i s = _mm256_set1_epi32(static_cast<int>(scale.s));
+        const __m256i bias = _mm256_set1_epi32(32768);
+        const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            __m256 x[3];
+            __m256 inside[3];
+            for (std::size_t k = 0; k < 3; ++k) {
+                x[k] = _mm256_loadu_ps(components + 3 * i + 8 * k);
+                inside[k] = _mm256_and_ps(_mm256_cmp_ps(x[k], zero, _CMP_GT_OQ),
+                                          _mm256_cmp_ps(x[k], unit, _CMP_LT_OQ));
+            }
+            __m256i code[3];
+            if (_mm256_movemask_ps(_mm256_and_ps(inside[0], _mm256_and_ps(inside[1], inside[2]))) == 0xFF) {
+                for (std::size_t k = 0; k < 3; ++k)
+                    code[k] = fine8(_mm256_castps_si256(x[k]));
+            } else {
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(x[k], unit, _CMP_GE_OQ));
+                    code[k] = _mm256_add_epi32(fine8(_mm256_castps_si256(_mm256_and_ps(x[k], inside[k]))),
+                                               _mm256_and_si256(high, s));
+                }
+            }
+            // To 16 bits, in order: the codes, less 32768, saturate nowhere.
+            const __m256i first = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(_mm256_sub_epi32(code[0], bias), _mm256_sub_epi32(code[1], bias)),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i last = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(_mm256_sub_epi32(code[2], bias), _mm256_sub_epi32(code[2], bias)),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * i), _mm256_xor_si256(first, flip));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i + 16),
+                             _mm256_castsi256_si128(_mm256_xor_si256(last, flip)));
+        }
+        return i;
+    }
+#endif
 
 #if RGBCOLOR_SSE2
     // Where each of four bit patterns is a float in (0, 1).

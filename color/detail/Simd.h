@@ -24,4 +24,24 @@
 #define RGBCOLOR_AVX2 0
 #endif
 
+#if RGBCOLOR_AVX2
+// A function compiled for AVX2 and FMA in a baseline build, and one that is
+// also always inlined into such functions.
+#define RGBCOLOR_TARGET_AVX2 __attribute__((target("avx2,fma")))
+#define RGBCOLOR_INLINE_AVX2 RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline))
+
+namespace rgbcolor {
+namespace detail {
+
+/// Whether the processor runs the AVX2 and FMA paths.
+inline bool hasAVX2() noexcept
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+} // namespace detail
+} // namespace rgbcolor
+#endif
+
 #endif
