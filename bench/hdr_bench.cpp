@@ -5,13 +5,16 @@
 // zimg (its exact and its approximate paths, on planes, its natural form)
 // and OpenColorIO's built-in PQ curve (on interleaved rows, to 10-bit
 // codes) when they are found, a plain float loop with the formula or the
-// matrix, and memcpy of the output bytes as the bound.
+// matrix, and memcpy of the output bytes as the bound. And each row function
+// on those colours with a -0, a small negative, an out-of-gamut or a huge
+// component among them, against its time on the clean ones.
 //
 // Run with --count-wrong, the program counts instead how many codes each way
 // gets wrong on every float in [0, 1], and how many matrix components differ
 // from the nearest float, taking rgbcolor's results, which the proofs cover,
 // as the truth.
 #include <rgbcolor/Primaries.h>
+#include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
 
 #include <benchmark/benchmark.h>
@@ -433,6 +436,7 @@ void rows(benchmark::State& state, const std::string& function, const Mix& mix)
     std::vector<RGBColor> out(colours);
     std::vector<std::uint16_t> codes(3 * colours);
     std::vector<std::uint32_t> words(colours);
+    std::vector<std::uint8_t> bytes(3 * colours);
     // HDR10 words of the mix, for fromHDR10.
     rgbcolor::toHDR10(in.data(), colours, words.data(), rgbcolor::Primaries::rec2020);
     const std::vector<std::uint32_t> words10 = words;
@@ -453,15 +457,17 @@ void rows(benchmark::State& state, const std::string& function, const Mix& mix)
         run = [&] { rgbcolor::toHDR10(in.data(), colours, words.data(), rgbcolor::Primaries::displayP3); };
     else if (function == "toCodes")
         run = [&] { rgbcolor::toCodes(in.data(), colours, codes.data(), pq10); };
+    else if (function == "toSRGB8")
+        run = [&] { rgbcolor::toSRGB8(in.data(), colours, bytes.data()); };
     else if (function == "fromHDR10")
         run = [&] { rgbcolor::fromHDR10(words10.data(), colours, out.data()); };
-    timeRuns(state, run, {out.data(), codes.data(), words.data()});
+    timeRuns(state, run, {out.data(), codes.data(), words.data(), bytes.data()});
 }
 
 void registerAll()
 {
-    for (const char* function :
-         {"convert-709-2020", "convert-2020-709", "toHDR10", "toHDR10-from-P3", "toCodes", "fromHDR10"})
+    for (const char* function : {"convert-709-2020", "convert-2020-709", "toHDR10", "toHDR10-from-P3",
+                                 "toCodes", "toSRGB8", "fromHDR10"})
         for (const Mix& mix : mixes)
             benchmark::RegisterBenchmark((std::string("Rows/") + function + "/" + mix.name).c_str(), rows,
                                          std::string(function), mix)

@@ -495,28 +495,33 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
     }
 }
 
-// The float nearest to x w / 10000 for x >= 0 finite, by exact steps of
-// its own: x w is exact in double, and so are 10000 c for a float c and its
-// difference from x w near the quotient; of the floats around the double
-// quotient the nearest wins, a tie going to the even one. Only below 2,
-// where a code can depend on it; 2 above.
-float scaledReference(float x, float w)
+// The float nearest to p / d, for p >= 0 and d > 0 where d c is exact in
+// double for every float c near the quotient, as is its difference from p,
+// the two lying within a factor of 2: of the floats around the double
+// quotient the nearest wins, a tie going to the even one.
+float nearestQuotient(double p, double d)
 {
-    const double p = static_cast<double>(x) * static_cast<double>(w);
-    const double q = p / 10000.0;
-    if (q >= 2.0)
-        return 2.0f;
-    const auto c = static_cast<float>(q);
+    const auto c = static_cast<float>(p / d);
     float best = c;
-    double gap = std::fabs(p - 10000.0 * static_cast<double>(c));
-    for (const float other : {std::nextafter(c, 0.0f), std::nextafter(c, 4.0f)}) {
-        const double g = std::fabs(p - 10000.0 * static_cast<double>(other));
+    double gap = std::fabs(p - d * static_cast<double>(c));
+    for (const float other :
+         {std::nextafter(c, 0.0f), std::nextafter(c, std::numeric_limits<float>::infinity())}) {
+        const double g = std::fabs(p - d * static_cast<double>(other));
         if (g < gap || (g == gap && bits(other) % 2 == 0)) {
             best = other;
             gap = g;
         }
     }
     return best;
+}
+
+// The float nearest to x w / 10000 for x >= 0 finite: x w is exact in
+// double, and so is 10000 c. Only below 2, where a code can depend on it; 2
+// above.
+float scaledReference(float x, float w)
+{
+    const double p = static_cast<double>(x) * static_cast<double>(w);
+    return p / 10000.0 >= 2.0 ? 2.0f : nearestQuotient(p, 10000.0);
 }
 
 // toHDR10 from Rec. 2020, where the conversion changes nothing, of every
@@ -564,25 +569,11 @@ TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
     }
 }
 
-// The float nearest to v 10000 / w: p = 10000 v is exact in double, so is
-// w c for each float c near the quotient, and so is p - w c, as the two lie
-// within a factor of 2; the nearest of the quotient's float and its two
-// neighbours is the nearest float, a tie going to the even one.
+// The float nearest to v 10000 / w: 10000 v is exact in double, and so is
+// w c.
 float scaledBackReference(float v, float w)
 {
-    const double p = static_cast<double>(v) * 10000.0;
-    const auto c = static_cast<float>(p / static_cast<double>(w));
-    float best = c;
-    double gap = std::fabs(p - static_cast<double>(w) * static_cast<double>(c));
-    for (const float other :
-         {std::nextafter(c, 0.0f), std::nextafter(c, std::numeric_limits<float>::infinity())}) {
-        const double g = std::fabs(p - static_cast<double>(w) * static_cast<double>(other));
-        if (g < gap || (g == gap && bits(other) % 2 == 0)) {
-            best = other;
-            gap = g;
-        }
-    }
-    return best;
+    return nearestQuotient(static_cast<double>(v) * 10000.0, static_cast<double>(w));
 }
 
 // fromHDR10 of every one of the 2^30 words at 203 cd/m^2, to Rec. 709:

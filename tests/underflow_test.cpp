@@ -145,39 +145,6 @@ Probe over(const std::vector<float>& inputs, F f)
     };
 }
 
-float encodeSRGB(float x)
-{
-    return rgbcolor::encodeSRGB(x);
-}
-float decodeSRGB(float x)
-{
-    return rgbcolor::decodeSRGB(x);
-}
-float encodeBT1886(float x)
-{
-    return rgbcolor::encodeBT1886(x);
-}
-float decodeBT1886(float x)
-{
-    return rgbcolor::decodeBT1886(x);
-}
-float encodePQ(float x)
-{
-    return rgbcolor::encodePQ(x);
-}
-float decodePQ(float x)
-{
-    return rgbcolor::decodePQ(x);
-}
-float encodeHLG(float x)
-{
-    return rgbcolor::encodeHLG(x);
-}
-float decodeHLG(float x)
-{
-    return rgbcolor::decodeHLG(x);
-}
-
 struct Named {
     const char* name;
     Probe probe;
@@ -190,9 +157,10 @@ std::vector<Named> curveProbes()
     const struct {
         const char* name;
         Curve f;
-    } curves[] = {{"encodeSRGB", encodeSRGB},     {"decodeSRGB", decodeSRGB}, {"encodeBT1886", encodeBT1886},
-                  {"decodeBT1886", decodeBT1886}, {"encodePQ", encodePQ},     {"decodePQ", decodePQ},
-                  {"encodeHLG", encodeHLG},       {"decodeHLG", decodeHLG}};
+    } curves[] = {{"encodeSRGB", rgbcolor::encodeSRGB},     {"decodeSRGB", rgbcolor::decodeSRGB},
+                  {"encodeBT1886", rgbcolor::encodeBT1886}, {"decodeBT1886", rgbcolor::decodeBT1886},
+                  {"encodePQ", rgbcolor::encodePQ},         {"decodePQ", rgbcolor::decodePQ},
+                  {"encodeHLG", rgbcolor::encodeHLG},       {"decodeHLG", rgbcolor::decodeHLG}};
     std::vector<float> inputs = subnormals();
     inputs.insert(inputs.end(), specials().begin(), specials().end());
     std::vector<Named> probes;
