@@ -136,22 +136,31 @@ auto withGradualUnderflow(T x, F f) noexcept -> decltype(f(x))
     return result;
 }
 
-/// Whether `v` is far from the subnormals, where no mode changes the steps
-/// that the library takes on it: at least 2^-100 in magnitude, infinite or
-/// NaN. Read from its bits, as a comparison would read a subnormal as 0.
-inline bool farFromSubnormals(float v) noexcept
+/// The bits of `v` without its sign, where no compiler can turn a test on
+/// them back into a float comparison, which would read a subnormal as 0
+/// where the mode says so (clang 19 does, for a test against 0).
+inline std::uint32_t magnitudeBits(float v) noexcept
 {
     std::uint32_t u = 0;
     std::memcpy(&u, &v, sizeof u);
-    return (u & 0x7FFFFFFFu) >= 0x0D800000u;
+#if defined(__GNUC__)
+    __asm__("" : "+r"(u));
+#endif
+    return u & 0x7FFFFFFFu;
 }
 
-/// Whether `v` is +0 or -0, from its bits.
+/// Whether `v` is far from the subnormals, where no mode changes the steps
+/// that the library takes on it: at least 2^-100 in magnitude, infinite or
+/// NaN.
+inline bool farFromSubnormals(float v) noexcept
+{
+    return magnitudeBits(v) >= 0x0D800000u;
+}
+
+/// Whether `v` is +0 or -0.
 inline bool isZero(float v) noexcept
 {
-    std::uint32_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return (u & 0x7FFFFFFFu) == 0;
+    return magnitudeBits(v) == 0;
 }
 
 /// A code, whatever its value, takes no subnormal in; and where a code's
