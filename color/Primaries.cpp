@@ -254,11 +254,12 @@ RGBCOLOR_INLINE_AVX2 __m256i nearMidpoint(__m256i bits) noexcept
         _mm256_set1_epi32(0x10000000));
 }
 
-// Whether every pattern of the eight colours in v is +0, -0 or in [2^-100,
+// Where the patterns of the eight colours in v are +0, -0 or in [2^-100,
 // 2^100): each pattern less 1 at least 2^-100's less 1 (+0 wraps above), and
 // each, -0 taken as +0, below 2^100's (negatives, infinities and NaNs are
-// above).
-RGBCOLOR_INLINE_AVX2 bool inPositiveRange(const __m256 (&v)[3]) noexcept
+// above). The low 16 bits of the mask stand for colours 0 to 3, the high 16
+// for colours 4 to 7, all set where all of them are.
+RGBCOLOR_INLINE_AVX2 int inPositiveRange(const __m256 (&v)[3]) noexcept
 {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i negativeZero = _mm256_set1_epi32(static_cast<int>(0x80000000u));
@@ -273,7 +274,7 @@ RGBCOLOR_INLINE_AVX2 bool inPositiveRange(const __m256 (&v)[3]) noexcept
     const __m256i highest = _mm256_set1_epi32(0x71800000 - 1); // 2^100, less 1
     const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(floor, lowest), floor),
                                             _mm256_cmpeq_epi32(_mm256_min_epu32(ceiling, highest), ceiling));
-    return _mm256_movemask_epi8(inside) == -1;
+    return _mm256_movemask_epi8(inside);
 }
 
 // Eight colours' floats, in planes, into f, colours 0 to 3 in the low
@@ -310,7 +311,8 @@ RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool settleEight(cons
             y[h][k] = _mm256_fmadd_pd(m.w[k][2], x[h][2],
                                       _mm256_fmadd_pd(m.w[k][1], x[h][1], _mm256_mul_pd(m.w[k][0], x[h][0])));
     }
-    if (m.positive && inPositiveRange(v)) {
+    const int inside = m.positive ? inPositiveRange(v) : 0;
+    if (inside == -1) {
         // The sums' low halves, two sums to a vector, near a midpoint.
         const __m256i ties = _mm256_or_si256(_mm256_or_si256(nearMidpoint(lowHalves(y[0][0], y[0][1])),
                                                              nearMidpoint(lowHalves(y[1][0], y[1][1]))),
@@ -322,9 +324,20 @@ RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool settleEight(cons
                                         _mm256_cvtpd_ps(y[1][k]), 1);
         return true;
     }
+    // Each four colours apart: by the quicker check where they pass it, by
+    // the bracket elsewhere.
     const __m256d sign = _mm256_set1_pd(-0.0);
     __m128 lo[2][3];
     for (std::size_t h = 0; h < 2; ++h) {
+        if ((inside >> (16 * h) & 0xFFFF) == 0xFFFF) {
+            const __m256i ties = _mm256_or_si256(nearMidpoint(lowHalves(y[h][0], y[h][1])),
+                                                 nearMidpoint(lowHalves(y[h][2], y[h][2])));
+            if (_mm256_testz_si256(ties, ties) == 0)
+                return false;
+            for (std::size_t k = 0; k < 3; ++k)
+                lo[h][k] = _mm256_cvtpd_ps(y[h][k]);
+            continue;
+        }
         const __m256d e = _mm256_mul_pd(
             _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, x[h][0]), _mm256_andnot_pd(sign, x[h][1])),
                           _mm256_andnot_pd(sign, x[h][2])),

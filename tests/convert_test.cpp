@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <utility>
@@ -110,9 +112,10 @@ TEST(Convert, OwnPrimariesAndRowsInPlace)
 // The rows take eight colours at a time, by a quicker check where the
 // coefficients are 0 or positive and every component is +0, -0 or within
 // 2^-100 to 2^100, and by a bracket around the double sums elsewhere: each
-// value at and across those edges, in each place of four ordinary colours,
-// gives in a row what the one-colour form gives, and so do the eight
-// colours of signed zeros, where only the signs of zero decide.
+// value at and across those edges, in each place of four ordinary colours
+// followed by four more, gives in a row what the one-colour form gives, and
+// so do the eight colours of signed zeros, where only the signs of zero
+// decide.
 TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
 {
     const std::vector<float> edges = {0.0f,
@@ -134,10 +137,17 @@ TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
     std::vector<RGBColor> in;
     for (const float e : edges) {
         for (std::size_t place = 0; place < 12; ++place) {
-            float block[12] = {0.25f, 0.5f, 0.75f, 1.0f, 0.0f, 0.125f, 0.3f, 0.6f, 0.9f, 0.01f, 0.02f, 0.03f};
+            const float ordinary[12] = {0.25f, 0.5f, 0.75f, 1.0f,  0.0f,  0.125f,
+                                        0.3f,  0.6f, 0.9f,  0.01f, 0.02f, 0.03f};
+            float block[12];
+            std::copy(std::begin(ordinary), std::end(ordinary), std::begin(block));
             block[place] = e;
+            // Four colours with the edge value, then four ordinary ones, so
+            // that the rows' eight take each half its own way.
             for (std::size_t k = 0; k < 12; k += 3)
                 in.emplace_back(block[k], block[k + 1], block[k + 2]);
+            for (std::size_t k = 0; k < 12; k += 3)
+                in.emplace_back(ordinary[k], ordinary[k + 1], ordinary[k + 2]);
         }
     }
     for (std::size_t signs = 0; signs < 8; ++signs)
