@@ -42,7 +42,9 @@ std::uint8_t toSRGB8(float linear) noexcept;
 /// for every code k.
 float fromSRGB8(std::uint8_t code) noexcept;
 /// Writes 3 `count` bytes to `bytes`, red, green and blue for each colour in
-/// turn, each the toSRGB8 of its component: one row of an RGB8 image.
+/// turn, each the toSRGB8 of its component: one row of an RGB8 image. The
+/// colours and the bytes must not overlap, here and in the rows and images
+/// below.
 void toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes) noexcept;
 /// Reads 3 `count` bytes of an RGB8 row into `count` linear colours, each
 /// component the fromSRGB8 of its byte.
