@@ -450,39 +450,40 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
         for (std::size_t k = 1; k < codeSteps.size(); ++k)
             ASSERT_LE(codeSteps[k - 1], codeSteps[k])
                 << f.name << ": the reference's steps must not fall, at " << k;
-        const auto expected = [&](std::uint32_t u) -> std::uint32_t {
-            const float x = fromBits(u);
-            if (!(x > 0.0f))
-                return static_cast<std::uint32_t>(o);
-            if (x >= 1.0f)
-                return static_cast<std::uint32_t>(s + o);
-            return static_cast<std::uint32_t>(o) +
-                   static_cast<std::uint32_t>(std::upper_bound(codeSteps.begin(), codeSteps.end(), u) -
-                                              codeSteps.begin());
-        };
-        Findings findings;
-        forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
-            const std::uint32_t actual = rgbcolor::toCode(fromBits(u), f.format);
-            if (actual != expected(u))
-                findings.add({u, actual, expected(u)});
-        });
-        // The rows, from their tables: a chunk's patterns in turn as the
-        // components of a row.
+        // toCode and the rows, from their tables, in one pass: a chunk's
+        // patterns in turn as the components of a row, each against the
+        // steps at or below it, counted as the patterns rise.
         const auto tablesStart = std::chrono::steady_clock::now();
         std::uint16_t probeCodes[3] = {0, 0, 0};
         const RGBColor probe(0.5f);
         rgbcolor::toCodes(&probe, 1, probeCodes, f.format); // makes the tables
         const double tablesSeconds = secondsSince(tablesStart);
+        Findings findings;
         Findings rows;
-        forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
+        forEachChunk(0, 1ull << 32, findings, [&](std::uint64_t from, std::uint64_t to) {
             const std::size_t n = static_cast<std::size_t>(to - from);
             const std::vector<RGBColor> row = rowOfPatterns(from, n);
             std::vector<std::uint16_t> codes(3 * row.size());
             rgbcolor::toCodes(row.data(), row.size(), codes.data(), f.format);
+            auto below = static_cast<std::size_t>(
+                std::upper_bound(codeSteps.begin(), codeSteps.end(), static_cast<std::uint32_t>(from)) -
+                codeSteps.begin());
             for (std::size_t i = 0; i < n; ++i) {
                 const auto u = static_cast<std::uint32_t>(from + i);
-                if (codes[i] != expected(u))
-                    rows.add({u, codes[i], expected(u)});
+                const float x = fromBits(u);
+                std::uint32_t expected = static_cast<std::uint32_t>(o);
+                if (x >= 1.0f) {
+                    expected = static_cast<std::uint32_t>(s + o);
+                } else if (x > 0.0f) {
+                    while (below < codeSteps.size() && codeSteps[below] <= u)
+                        ++below;
+                    expected += static_cast<std::uint32_t>(below);
+                }
+                const std::uint32_t actual = rgbcolor::toCode(x, f.format);
+                if (actual != expected)
+                    findings.add({u, actual, expected});
+                if (codes[i] != expected)
+                    rows.add({u, codes[i], expected});
             }
         });
         EXPECT_EQ(rows.mismatches(), 0u) << f.name << ", toCodes: " << rows.report();
