@@ -485,23 +485,14 @@ rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Prim
 {
     if (!known(from) || !known(to))
         return RGBColor(std::numeric_limits<float>::quiet_NaN());
-    RGBColor out(color);
     if (from == to)
-        return out;
+        return color;
     const Matrix& m = matrixOf(from, to);
-    bool zeros = false;
-    if (detail::farFromSubnormals(color.r, color.g, color.b, zeros)) {
-        convertInto(m, componentsOf(&color), componentsOf(&out));
-        const auto settled = [zeros](float y) {
-            return detail::farFromSubnormals(y) || (zeros && detail::isZero(y));
-        };
-        if (settled(out.r) && settled(out.g) && settled(out.b))
-            return out;
-    }
-    const detail::GradualUnderflow mode;
-    convertInto(m, componentsOf(&color), componentsOf(&out));
-    detail::GradualUnderflow::pin(out);
-    return out;
+    return detail::unflushed(color, [&m](const RGBColor& c) {
+        RGBColor out(c);
+        convertInto(m, componentsOf(&c), componentsOf(&out));
+        return out;
+    });
 }
 
 void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
@@ -526,17 +517,22 @@ namespace {
 // HDR10's codes.
 constexpr rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
 
-// The float nearest to the real p / 10000, p = x w, which is exact in
+// The float nearest to the real p / d, for positive p and d exact in
 // double: the quotient rounded once, within nearest()'s bound, and p against
-// 10000 m near a midpoint.
+// d m near a midpoint.
+float quotient(double p, double d) noexcept
+{
+    return rgbcolor::detail::nearest(p / d,
+                                     [p, d](double m) { return compare(Exact(p), Exact(d) * Exact(m)); });
+}
+
+// The float nearest to the real p / 10000, p = x w, which is exact in
+// double.
 RGBCOLOR_COLD float scaledExactly(double p) noexcept
 {
     if (!std::isfinite(p) || p == 0.0)
         return static_cast<float>(p / 10000.0);
-    const double magnitude = std::fabs(p);
-    const float f = rgbcolor::detail::nearest(magnitude / 10000.0, [magnitude](double m) {
-        return compare(Exact(magnitude), Exact(10000.0) * Exact(m));
-    });
+    const float f = quotient(std::fabs(p), 10000.0);
     return p < 0.0 ? -f : f;
 }
 
@@ -555,16 +551,11 @@ inline float scaled(float x, float w) noexcept
 }
 
 // The float nearest to v 10000 / w for a code's float v in [0, 1] and a
-// positive finite white w: p = 10000 v is exact in double, and p / w is
-// rounded once.
+// positive finite white w: 10000 v is exact in double.
 float scaledBack(float v, float w) noexcept
 {
     const double p = static_cast<double>(v) * 10000.0;
-    const auto white = static_cast<double>(w);
-    if (p == 0.0)
-        return 0.0f;
-    return rgbcolor::detail::nearest(
-        p / white, [p, white](double m) { return compare(Exact(p), Exact(white) * Exact(m)); });
+    return p == 0.0 ? 0.0f : quotient(p, static_cast<double>(w));
 }
 
 #if RGBCOLOR_AVX2
@@ -698,9 +689,6 @@ RGBCOLOR_TARGET_AVX2 std::size_t hdr10AVX2(const Weights& m, const rgbcolor::det
 {
     Lanes lanes;
     broadcast(m, lanes);
-    const auto* fine = reinterpret_cast<const int*>(steps.fine());
-    const __m128i shift = _mm_cvtsi32_si128(steps.fineShift());
-    const __m256i mask = _mm256_set1_epi32(static_cast<int>(steps.fineMask()));
     const __m256i top = _mm256_set1_epi32(static_cast<int>(steps.top()));
     std::size_t i = 0;
     for (__m256 f[3]; i + 8 <= count && settleEight(lanes, in + 3 * i, f); i += 8) {
@@ -709,13 +697,8 @@ RGBCOLOR_TARGET_AVX2 std::size_t hdr10AVX2(const Weights& m, const rgbcolor::det
             // Negative floats, -0 among them, have pattern 0's code, 0; the
             // patterns past the top step are coded as it is.
             const __m256i bits = _mm256_castps_si256(f[k]);
-            const __m256i u = _mm256_min_epu32(_mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits), top);
-            alignas(32) std::uint32_t index[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srl_epi32(u, shift));
-            const __m256i e =
-                _mm256_set_epi32(fine[index[7]], fine[index[6]], fine[index[5]], fine[index[4]],
-                                 fine[index[3]], fine[index[2]], fine[index[1]], fine[index[0]]);
-            code[k] = _mm256_srli_epi32(_mm256_add_epi32(e, _mm256_and_si256(u, mask)), 16);
+            code[k] = steps.fineCode8(
+                _mm256_min_epu32(_mm256_andnot_si256(_mm256_srai_epi32(bits, 31), bits), top));
         }
         const __m256i word =
             _mm256_or_si256(_mm256_or_si256(code[0], _mm256_slli_epi32(code[1], 10)),

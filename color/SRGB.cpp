@@ -305,11 +305,5 @@ float rgbcolor::luminance(const RGBColor& linear) noexcept
         return detail::inDouble(
             c.r, c.g, c.b, [](double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; });
     };
-    bool zeros = false;
-    if (detail::farFromSubnormals(linear.r, linear.g, linear.b, zeros)) {
-        const float y = weigh(linear);
-        if (detail::farFromSubnormals(y) || (zeros && detail::isZero(y)))
-            return y;
-    }
-    return detail::withGradualUnderflow(linear, weigh);
+    return detail::unflushed(linear, weigh);
 }

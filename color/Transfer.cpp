@@ -499,7 +499,7 @@ float valueOfCode(std::uint16_t code, CodeFormat format) noexcept
 
 std::uint16_t rgbcolor::toCode(float linear, CodeFormat format) noexcept
 {
-    return detail::unflushedCode(linear, [format](float x) { return codeOfLinear(x, format); });
+    return detail::unflushed(linear, [format](float x) { return codeOfLinear(x, format); });
 }
 
 float rgbcolor::fromCode(std::uint16_t code, CodeFormat format) noexcept
@@ -587,21 +587,6 @@ public:
     }
 
 #if RGBCOLOR_AVX2
-    // The fine buckets' codes of eight bit patterns in [0, 1], as the scalar
-    // loop gives them.
-    RGBCOLOR_INLINE_AVX2 __m256i fine8(__m256i u) const noexcept
-    {
-        alignas(32) std::uint32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                           _mm256_srl_epi32(u, _mm_cvtsi32_si128(steps.fineShift())));
-        const auto* table = reinterpret_cast<const int*>(steps.fine());
-        const __m256i e =
-            _mm256_set_epi32(table[index[7]], table[index[6]], table[index[5]], table[index[4]],
-                             table[index[3]], table[index[2]], table[index[1]], table[index[0]]);
-        const __m256i low = _mm256_and_si256(u, _mm256_set1_epi32(static_cast<int>(steps.fineMask())));
-        return _mm256_srli_epi32(_mm256_add_epi32(e, low), 16);
-    }
-
     // The codes of the colours eight at a time, as fineColor() gives them,
     // up to the last eight; returns how many it wrote. Where a component of
     // the eight lies outside (0, 1), its lanes read as +0, whose code is O,
@@ -626,12 +611,13 @@ public:
             __m256i code[3];
             if (_mm256_movemask_ps(_mm256_and_ps(inside[0], _mm256_and_ps(inside[1], inside[2]))) == 0xFF) {
                 for (std::size_t k = 0; k < 3; ++k)
-                    code[k] = fine8(_mm256_castps_si256(x[k]));
+                    code[k] = steps.fineCode8(_mm256_castps_si256(x[k]));
             } else {
                 for (std::size_t k = 0; k < 3; ++k) {
                     const __m256i high = _mm256_castps_si256(_mm256_cmp_ps(x[k], unit, _CMP_GE_OQ));
-                    code[k] = _mm256_add_epi32(fine8(_mm256_castps_si256(_mm256_and_ps(x[k], inside[k]))),
-                                               _mm256_and_si256(high, s));
+                    code[k] =
+                        _mm256_add_epi32(steps.fineCode8(_mm256_castps_si256(_mm256_and_ps(x[k], inside[k]))),
+                                         _mm256_and_si256(high, s));
                 }
             }
             // To 16 bits, in order: the codes, less 32768, saturate nowhere.

@@ -31,6 +31,22 @@ bool same(float a, float b)
     return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b));
 }
 
+// Whether every component is NaN.
+bool allNaN(const RGBColor& c)
+{
+    return std::isnan(c.r) && std::isnan(c.g) && std::isnan(c.b);
+}
+
+// HDR10's codes.
+const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
+
+// The 10-bit PQ code of a Rec. 2020 component at a white, as the values
+// here check it: x w / 10000 in double, rounded to float, then toCode.
+std::uint32_t hdr10Code(float x, float white)
+{
+    return rgbcolor::toCode(static_cast<float>(static_cast<double>(x) * white / 10000.0), pq10);
+}
+
 TEST(Convert, SpecialValues)
 {
     struct ConvertCase {
@@ -77,11 +93,11 @@ TEST(Convert, SpacesThatAreNotNamedGiveNaN)
         for (const auto& [from, to] : pairs) {
             SCOPED_TRACE(value);
             const RGBColor one = rgbcolor::convert(c, from, to);
-            EXPECT_TRUE(std::isnan(one.r) && std::isnan(one.g) && std::isnan(one.b)) << text(one);
+            EXPECT_TRUE(allNaN(one)) << text(one);
             std::vector<RGBColor> row(9, c);
             rgbcolor::convert(row.data(), row.size(), row.data(), from, to);
             for (const RGBColor& out : row)
-                EXPECT_TRUE(std::isnan(out.r) && std::isnan(out.g) && std::isnan(out.b)) << text(out);
+                EXPECT_TRUE(allNaN(out)) << text(out);
         }
         std::vector<std::uint32_t> words(9, 0xDEADBEEFu);
         rgbcolor::toHDR10(std::vector<RGBColor>(9, c).data(), words.size(), words.data(), unnamed);
@@ -90,7 +106,7 @@ TEST(Convert, SpacesThatAreNotNamedGiveNaN)
         RGBColor back(1.0f);
         const std::uint32_t word = 594u | 594u << 10 | 594u << 20;
         rgbcolor::fromHDR10(&word, 1, &back, unnamed);
-        EXPECT_TRUE(std::isnan(back.r) && std::isnan(back.g) && std::isnan(back.b)) << value;
+        EXPECT_TRUE(allNaN(back)) << value;
     }
 }
 
@@ -172,7 +188,6 @@ TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
 
 TEST(HDR10, WordsPackTheCodesOfTheSteps)
 {
-    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
     // White at 203 cd/m^2 is 0.0203 of PQ's 10,000: code 594 in each place.
     std::vector<RGBColor> in = {RGBColor(0.0f), RGBColor(1.0f), RGBColor(1.0f, 0.0f, 0.0f),
                                 RGBColor(0.0f, 0.0f, 1.0f), RGBColor(nan, -1.0f, inf)};
@@ -191,11 +206,9 @@ TEST(HDR10, WordsPackTheCodesOfTheSteps)
         std::uint32_t word = 0;
         rgbcolor::toHDR10(&c, 1, &word, Primaries::rec709, nits);
         const RGBColor wide = rgbcolor::convert(c, Primaries::rec709, Primaries::rec2020);
-        const auto code = [nits, &pq10](float x) {
-            return static_cast<std::uint32_t>(
-                rgbcolor::toCode(static_cast<float>(static_cast<double>(x) * nits / 10000.0), pq10));
-        };
-        EXPECT_EQ(word, code(wide.r) | code(wide.g) << 10 | code(wide.b) << 20 | 3u << 30) << nits;
+        EXPECT_EQ(word, hdr10Code(wide.r, nits) | hdr10Code(wide.g, nits) << 10 |
+                            hdr10Code(wide.b, nits) << 20 | 3u << 30)
+            << nits;
     }
 }
 
@@ -235,7 +248,6 @@ TEST(HDR10, LongRowsGiveWhatEachColourGivesAlone)
 // huge white take the composition too, as they make no code steps.
 TEST(HDR10, EveryWhiteGivesTheComposition)
 {
-    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
     const std::vector<RGBColor> in(16, RGBColor(0.5f, 0.0f, 1.0f));
     const struct {
         float white;
@@ -250,11 +262,9 @@ TEST(HDR10, EveryWhiteGivesTheComposition)
     }
     for (const float white : {fromBits(1u), 0.5f, 10001.0f, 3e38f}) {
         rgbcolor::toHDR10(in.data(), in.size(), words.data(), Primaries::rec2020, white);
-        const auto code = [white, &pq10](float x) {
-            return static_cast<std::uint32_t>(
-                rgbcolor::toCode(static_cast<float>(static_cast<double>(x) * white / 10000.0), pq10));
-        };
-        EXPECT_EQ(words[0], code(0.5f) | code(0.0f) << 10 | code(1.0f) << 20 | 3u << 30) << white;
+        EXPECT_EQ(words[0], hdr10Code(0.5f, white) | hdr10Code(0.0f, white) << 10 |
+                                hdr10Code(1.0f, white) << 20 | 3u << 30)
+            << white;
     }
 }
 
@@ -265,14 +275,13 @@ TEST(HDR10, EveryWhiteGivesTheComposition)
 // finite numbers give NaNs.
 TEST(HDR10, FromHDR10IsTheCompositionAndComesBack)
 {
-    const rgbcolor::CodeFormat pq10 = {rgbcolor::Transfer::PQ, 10, rgbcolor::Range::full};
     std::vector<std::uint32_t> words;
     for (std::uint32_t k = 0; k < 1024; ++k)
         words.push_back(k | (1023u - k) << 10 | (k * 7u % 1024u) << 20 | (k % 4u) << 30);
     std::vector<RGBColor> row(words.size());
     std::vector<std::uint32_t> back(words.size());
     for (const float white : {203.0f, 80.0f, 1000.0f, 10000.0f}) {
-        const auto value = [white, &pq10](std::uint32_t code) {
+        const auto value = [white](std::uint32_t code) {
             const double v = static_cast<double>(rgbcolor::fromCode(static_cast<std::uint16_t>(code), pq10));
             return static_cast<float>(v * 10000.0 / static_cast<double>(white));
         };
@@ -299,7 +308,7 @@ TEST(HDR10, FromHDR10IsTheCompositionAndComesBack)
     for (const float white : {0.0f, -203.0f, nan, inf, -inf}) {
         RGBColor c(1.0f);
         rgbcolor::fromHDR10(words.data(), 1, &c, Primaries::rec2020, white);
-        EXPECT_TRUE(std::isnan(c.r) && std::isnan(c.g) && std::isnan(c.b)) << white;
+        EXPECT_TRUE(allNaN(c)) << white;
     }
 }
 

@@ -5,6 +5,8 @@
 // The integer codes of a function that rises with the bit patterns of the
 // floats from +0 to +infinity, as tables made from the function itself: the
 // codes of the row functions. Internal to the library; not installed.
+#include "Simd.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -96,6 +98,21 @@ public:
     {
         return (fine_[u >> fineShift_] + (u & fineMask())) >> 16;
     }
+#if RGBCOLOR_AVX2
+    /// fineCode() of eight patterns in [0, limit] at once.
+    RGBCOLOR_INLINE_AVX2 __m256i fineCode8(__m256i u) const noexcept
+    {
+        alignas(32) std::uint32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_srl_epi32(u, _mm_cvtsi32_si128(fineShift_)));
+        const auto* table = reinterpret_cast<const int*>(fine_.data());
+        const __m256i e =
+            _mm256_set_epi32(table[index[7]], table[index[6]], table[index[5]], table[index[4]],
+                             table[index[3]], table[index[2]], table[index[1]], table[index[0]]);
+        const __m256i low = _mm256_and_si256(u, _mm256_set1_epi32(static_cast<int>(fineMask())));
+        return _mm256_srli_epi32(_mm256_add_epi32(e, low), 16);
+    }
+#endif
     /// The low bits of a pattern within its fine bucket.
     std::uint32_t fineMask() const noexcept
     {

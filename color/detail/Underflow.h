@@ -9,6 +9,8 @@
 // FPCR and in 32-bit ARM's FPSCR. The functions below clear those modes for
 // their own arithmetic and set them again before they return. Internal to
 // the library; not installed.
+#include "../RGBColor.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -163,47 +165,71 @@ inline bool isZero(float v) noexcept
     return magnitudeBits(v) == 0;
 }
 
-/// A code, whatever its value, takes no subnormal in; and where a code's
-/// float is zero, it is the code's black, which takes no arithmetic.
-inline bool farFromSubnormals(std::uint16_t /*code*/) noexcept
+// What unflushed() asks of its input: that it settles, far from the
+// subnormals or zero, and whether it is all zero.
+
+inline bool settles(float x, bool& zeros) noexcept
 {
+    zeros = isZero(x);
+    return zeros || farFromSubnormals(x);
+}
+
+/// A code takes no subnormal in, and where its float is zero, it is the
+/// code's black, which takes no arithmetic.
+inline bool settles(std::uint16_t /*code*/, bool& zeros) noexcept
+{
+    zeros = true;
     return true;
 }
-inline bool isZero(std::uint16_t /*code*/) noexcept
+
+/// A colour settles where each component does.
+inline bool settles(const RGBColor& c, bool& zeros) noexcept
+{
+    bool r = false;
+    bool g = false;
+    bool b = false;
+    // All three components tested before they combine.
+    const bool red = settles(c.r, r);
+    const bool green = settles(c.g, g);
+    const bool blue = settles(c.b, b);
+    zeros = r && g && b;
+    return red && green && blue;
+}
+
+// And of its result: that it stands, far from the subnormals, or a zero
+// from zeros.
+
+inline bool stands(float y, bool zeros) noexcept
+{
+    return farFromSubnormals(y) || (zeros && isZero(y));
+}
+
+/// A code takes no subnormal out.
+inline bool stands(std::uint16_t /*code*/, bool /*zeros*/) noexcept
 {
     return true;
 }
 
-/// f(x) for a float or code x and a float result, as with gradual underflow
-/// in any mode. Where x and the result are both far from the subnormals,
-/// every step the library takes between them is too; where both are zero,
-/// it takes none. There f(x) runs as it is, without the cost of the control
-/// register; elsewhere it runs again with gradual underflow.
-template <class T, class F>
-float unflushed(T x, F f) noexcept
+inline bool stands(const RGBColor& y, bool zeros) noexcept
 {
-    if (farFromSubnormals(x) || isZero(x)) {
-        const float y = f(x);
-        if (farFromSubnormals(y) || (isZero(y) && isZero(x)))
+    return stands(y.r, zeros) && stands(y.g, zeros) && stands(y.b, zeros);
+}
+
+/// f(x), for a float, code or colour x, as with gradual underflow in any
+/// mode. Where x settles and the result stands, every step the library
+/// takes between them is far from the subnormals, or there is none, so
+/// f(x) runs as it is, without the cost of the control register; elsewhere
+/// it runs again with gradual underflow.
+template <class T, class F>
+auto unflushed(const T& x, F f) noexcept -> decltype(f(x))
+{
+    bool zeros = false;
+    if (settles(x, zeros)) {
+        const auto y = f(x);
+        if (stands(y, zeros))
             return y;
     }
     return withGradualUnderflow(x, f);
-}
-
-/// Whether each of three components is far from the subnormals or zero, as
-/// unflushed() asks of its one; `zeros` tells whether all are zero.
-inline bool farFromSubnormals(float r, float g, float b, bool& zeros) noexcept
-{
-    zeros = isZero(r) && isZero(g) && isZero(b);
-    return (farFromSubnormals(r) || isZero(r)) && (farFromSubnormals(g) || isZero(g)) &&
-           (farFromSubnormals(b) || isZero(b));
-}
-
-/// The same for a code of a float x, which takes no subnormal out.
-template <class F>
-std::uint16_t unflushedCode(float x, F f) noexcept
-{
-    return farFromSubnormals(x) || isZero(x) ? f(x) : withGradualUnderflow(x, f);
 }
 
 } // namespace detail
