@@ -200,6 +200,21 @@ float nearest(double y, double bound, Exact exact)
     return settledNoting(r.get(), out); // NaN if unsettled, never seen: a test fails on it
 }
 
+/// The float nearest to a real result of which `y` is within a relative
+/// `bound`, where both ends of that bracket round to one float; otherwise
+/// `exact()`, which MPFR rounds once. Most inputs of the exact segments are
+/// settled so, at a tenth of MPFR's cost.
+template <class Exact>
+float bracketedOr(double y, double bound, Exact exact)
+{
+    const float a = static_cast<float>(y * (1.0 - bound));
+    const float b = static_cast<float>(y * (1.0 + bound));
+    if (a == b)
+        return a;
+    ++mpfrCalls;
+    return exact();
+}
+
 /// e(x) rounded to the nearest float, for x a positive finite float. The
 /// double evaluation's error: 2^-55 in 5/12 times |ln x| <= 89, pow's last
 /// bit, four more roundings, and the subtraction, which at most multiplies
@@ -207,10 +222,13 @@ float nearest(double y, double bound, Exact exact)
 inline float encode(float x)
 {
     if (x <= encodeLinearEnd) {
-        Real n;
-        mpfr_set_flt(n.get(), x, MPFR_RNDN);
-        mpfr_mul_ui(n.get(), n.get(), 1292, MPFR_RNDN); // exact
-        return nearestQuotient(n.get(), 100);
+        // 1292 x is exact in double and the quotient is rounded once.
+        return bracketedOr(static_cast<double>(x) * 1292.0 / 100.0, 0x1p-50, [x] {
+            Real n;
+            mpfr_set_flt(n.get(), x, MPFR_RNDN);
+            mpfr_mul_ui(n.get(), n.get(), 1292, MPFR_RNDN); // exact
+            return nearestQuotient(n.get(), 100);
+        });
     }
     const double y = (1055.0 * std::pow(static_cast<double>(x), 5.0 / 12.0) - 55.0) / 1000.0;
     return nearest(y, 0x1p-45, [x](mpfr_ptr r) {
@@ -227,10 +245,12 @@ inline float encode(float x)
 inline float decode(float v)
 {
     if (v <= decodeLinearEnd) {
-        Real n;
-        mpfr_set_flt(n.get(), v, MPFR_RNDN);
-        mpfr_mul_ui(n.get(), n.get(), 100, MPFR_RNDN); // exact
-        return nearestQuotient(n.get(), 1292);
+        return bracketedOr(static_cast<double>(v) * 100.0 / 1292.0, 0x1p-50, [v] {
+            Real n;
+            mpfr_set_flt(n.get(), v, MPFR_RNDN);
+            mpfr_mul_ui(n.get(), n.get(), 100, MPFR_RNDN); // exact
+            return nearestQuotient(n.get(), 1292);
+        });
     }
     const double y = std::pow((1000.0 * static_cast<double>(v) + 55.0) / 1055.0, 2.4);
     return nearest(y, 0x1p-45, [v](mpfr_ptr r) {

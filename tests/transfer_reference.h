@@ -192,12 +192,15 @@ inline float pqDecode(float v)
 inline float hlgEncode(float x)
 {
     if (12.0 * static_cast<double>(x) <= 1.0) {
-        Real r(24);
-        setFloat(r.get(), x);
-        Real three;
-        mpfr_mul_ui(three.get(), r.get(), 3, MPFR_RNDN); // exact
-        mpfr_sqrt(r.get(), three.get(), MPFR_RNDN);
-        return mpfr_get_flt(r.get(), MPFR_RNDN);
+        // 3 x is exact in double and its square root is rounded once.
+        return bracketedOr(std::sqrt(3.0 * static_cast<double>(x)), 0x1p-50, [x] {
+            Real r(24);
+            setFloat(r.get(), x);
+            Real three;
+            mpfr_mul_ui(three.get(), r.get(), 3, MPFR_RNDN); // exact
+            mpfr_sqrt(r.get(), three.get(), MPFR_RNDN);
+            return mpfr_get_flt(r.get(), MPFR_RNDN);
+        });
     }
     const double y = 0.17883277 * std::log(12.0 * static_cast<double>(x) - 0.28466892) + 0.55991073;
     return nearest(y, 0x1p-42, [x](mpfr_ptr r) {
@@ -211,10 +214,13 @@ inline float hlgEncode(float x)
 inline float hlgDecode(float v)
 {
     if (v <= 0.5f) {
-        Real n;
-        setFloat(n.get(), v);
-        mpfr_sqr(n.get(), n.get(), MPFR_RNDN); // exact
-        return nearestQuotient(n.get(), 3);
+        // v^2 is exact in double and the quotient is rounded once.
+        return bracketedOr(static_cast<double>(v) * static_cast<double>(v) / 3.0, 0x1p-50, [v] {
+            Real n;
+            setFloat(n.get(), v);
+            mpfr_sqr(n.get(), n.get(), MPFR_RNDN); // exact
+            return nearestQuotient(n.get(), 3);
+        });
     }
     const double y = (std::exp((static_cast<double>(v) - 0.55991073) / 0.17883277) + 0.28466892) / 12.0;
     return nearest(y, 0x1p-40, [v](mpfr_ptr r) {
