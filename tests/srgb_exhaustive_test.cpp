@@ -162,33 +162,37 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
         ASSERT_LT(t[k - 1], t[k]) << "the reference's steps must rise, at code " << k;
 
     // The expected code of a float below 1 is the number of steps at or below
-    // it; the steps' bit patterns, in order, give it by a search.
+    // it. Within a chunk the patterns rise, and so do the codes of the
+    // positive ones: each chunk's first is found by a search in the steps'
+    // bit patterns, and the rest are counted on from it.
     std::vector<std::uint32_t> stepBits(t.size());
     std::transform(t.begin(), t.end(), stepBits.begin(), bits);
-    const auto expectedCode = [&stepBits](std::uint32_t u) -> std::uint32_t {
-        const float x = fromBits(u);
-        if (std::isnan(x) || u >= 0x80000000u)
-            return 0;
-        if (x >= 1.0f)
-            return 255;
-        return static_cast<std::uint32_t>(std::upper_bound(stepBits.begin(), stepBits.end(), u) -
-                                          stepBits.begin());
+    const std::uint32_t one = bits(1.0f);
+    const auto expectedCodes = [&stepBits, one](std::uint64_t from, std::size_t n, std::vector<std::uint8_t>& codes) {
+        codes.resize(n);
+        std::size_t code = 0;
+        if (from < one)
+            code = static_cast<std::size_t>(
+                std::upper_bound(stepBits.begin(), stepBits.end(), static_cast<std::uint32_t>(from)) -
+                stepBits.begin());
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto u = static_cast<std::uint32_t>(from + i);
+            if (u >= one) {
+                // 1 and above, +inf included, give 255; NaNs and negatives 0.
+                codes[i] = u <= 0x7F800000u ? 255 : 0;
+                continue;
+            }
+            while (code < stepBits.size() && stepBits[code] <= u)
+                ++code;
+            codes[i] = static_cast<std::uint8_t>(code);
+        }
     };
-    const auto start = std::chrono::steady_clock::now();
-    Findings findings;
-    forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
-        const std::uint32_t actual = rgbcolor::toSRGB8(fromBits(u));
-        if (actual != expectedCode(u))
-            findings.add({u, actual, expectedCode(u)});
-    });
-    std::cout << "toSRGB8 of a float: 2^32 inputs, " << findings.mismatches() << " wrong, in "
-              << secondsSince(start) << " s\n";
-    EXPECT_EQ(findings.mismatches(), 0u) << findings.report();
 
-    // The row functions, on every pattern too: a chunk's patterns in turn as
-    // the components of a row, padded with zeros, in the RGB8 row and in
-    // every pixel layout. Where a layout has alpha, a wrong alpha byte counts
-    // as a wrong code of the pattern before it.
+    // The one-float form, and the row functions on every pattern too: a
+    // chunk's patterns in turn as the components of a row, padded with
+    // zeros, in the RGB8 row and in every pixel layout. Where a layout has
+    // alpha, a wrong alpha byte counts as a wrong code of the pattern before
+    // it. All in one pass, which counts each chunk's expected codes once.
     struct Layout {
         const char* name;
         rgbcolor::PixelLayout layout;
@@ -202,29 +206,46 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
         {"rgba", rgbcolor::PixelLayout::rgba, {0, 1, 2}, 4},
         {"bgra", rgbcolor::PixelLayout::bgra, {2, 1, 0}, 4},
     };
+    constexpr std::size_t layoutCount = sizeof layouts / sizeof layouts[0];
     const std::uint8_t alpha = 0x5A;
-    for (const Layout& l : layouts) {
-        Findings rows;
-        forEachChunk(0, 1ull << 32, rows, [&](std::uint64_t from, std::uint64_t to) {
-            const std::size_t n = static_cast<std::size_t>(to - from);
-            const std::vector<RGBColor> row = rowOfPatterns(from, n);
-            const std::size_t size = l.size == 0 ? 3 : l.size;
-            std::vector<std::uint8_t> bytes(size * row.size());
-            if (l.size == 0)
+    const auto start = std::chrono::steady_clock::now();
+    Findings scalar;
+    Findings rows[layoutCount];
+    forEachChunk(0, 1ull << 32, scalar, [&](std::uint64_t from, std::uint64_t to) {
+        const auto n = static_cast<std::size_t>(to - from);
+        std::vector<std::uint8_t> expected;
+        expectedCodes(from, n, expected);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto u = static_cast<std::uint32_t>(from + i);
+            const std::uint32_t actual = rgbcolor::toSRGB8(fromBits(u));
+            if (actual != expected[i])
+                scalar.add({u, actual, expected[i]});
+        }
+        const std::vector<RGBColor> row = rowOfPatterns(from, n);
+        std::vector<std::uint8_t> bytes(4 * row.size());
+        for (std::size_t l = 0; l < layoutCount; ++l) {
+            const Layout& layout = layouts[l];
+            const std::size_t size = layout.size == 0 ? 3 : layout.size;
+            if (layout.size == 0)
                 rgbcolor::toSRGB8(row.data(), row.size(), bytes.data());
             else
-                rgbcolor::toSRGB8(row.data(), row.size(), bytes.data(), l.layout, alpha);
+                rgbcolor::toSRGB8(row.data(), row.size(), bytes.data(), layout.layout, alpha);
             for (std::size_t i = 0; i < n; ++i) {
                 const auto u = static_cast<std::uint32_t>(from + i);
-                const std::uint8_t code = bytes[size * (i / 3) + l.offsets[i % 3]];
-                if (code != expectedCode(u))
-                    rows.add({u, code, expectedCode(u)});
+                const std::uint8_t code = bytes[size * (i / 3) + layout.offsets[i % 3]];
+                if (code != expected[i])
+                    rows[l].add({u, code, expected[i]});
                 if (size == 4 && i % 3 == 2 && bytes[size * (i / 3) + 3] != alpha)
-                    rows.add({u, bytes[size * (i / 3) + 3], alpha});
+                    rows[l].add({u, bytes[size * (i / 3) + 3], alpha});
             }
-        });
-        std::cout << "toSRGB8, " << l.name << ": 2^32 inputs, " << rows.mismatches() << " wrong\n";
-        EXPECT_EQ(rows.mismatches(), 0u) << l.name << ": " << rows.report();
+        }
+    });
+    std::cout << "toSRGB8 of a float: 2^32 inputs, " << scalar.mismatches() << " wrong, and its rows, in "
+              << secondsSince(start) << " s\n";
+    EXPECT_EQ(scalar.mismatches(), 0u) << scalar.report();
+    for (std::size_t l = 0; l < layoutCount; ++l) {
+        std::cout << "toSRGB8, " << layouts[l].name << ": 2^32 inputs, " << rows[l].mismatches() << " wrong\n";
+        EXPECT_EQ(rows[l].mismatches(), 0u) << layouts[l].name << ": " << rows[l].report();
     }
 }
 
@@ -267,23 +288,29 @@ void proveCurve(const char* name, F f, Reference ref, const float* zeroAndInfini
 {
     const auto start = std::chrono::steady_clock::now();
     Findings findings;
-    forEachPattern(0, 1ull << 32, findings, [&](std::uint32_t u) {
+    // Each positive pattern with its negation, whose expected result is the
+    // positive one's negated.
+    forEachPattern(0, 1ull << 31, findings, [&](std::uint32_t u) {
         const float x = fromBits(u);
         const float actual = f(x);
-        std::uint32_t expected = 0;
+        const float negated = f(-x);
+        const std::uint32_t n = u | 0x80000000u;
         if (std::isnan(x)) {
-            if (std::isnan(actual))
-                return;
-            expected = 0x7FC00000u;
-        } else if (u >= 0x80000000u) {
-            expected = bits(f(-x)) ^ 0x80000000u;
-        } else if (x == 0.0f || std::isinf(x)) {
-            expected = zeroAndInfinity == nullptr ? u : bits(zeroAndInfinity[x == 0.0f ? 0 : 1]);
-        } else {
-            expected = bits(ref(x));
+            if (!std::isnan(actual))
+                findings.add({u, bits(actual), 0x7FC00000u});
+            if (!std::isnan(negated))
+                findings.add({n, bits(negated), 0x7FC00000u});
+            return;
         }
+        std::uint32_t expected = 0;
+        if (x == 0.0f || std::isinf(x))
+            expected = zeroAndInfinity == nullptr ? u : bits(zeroAndInfinity[x == 0.0f ? 0 : 1]);
+        else
+            expected = bits(ref(x));
         if (bits(actual) != expected)
             findings.add({u, bits(actual), expected});
+        if (bits(negated) != (bits(actual) ^ 0x80000000u))
+            findings.add({n, bits(negated), bits(actual) ^ 0x80000000u});
     });
     std::cout << name << ": 2^32 inputs, " << findings.mismatches() << " wrong, " << findings.calls()
               << " settled by MPFR, the nearest 2^" << findings.closest() << " from a midpoint, in "
