@@ -566,29 +566,36 @@ TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
         codeSteps.push_back(bits(pq10.step(m, 1023)));
     for (const float white : {203.0f, 80.0f, 10000.0f}) {
         const auto start = std::chrono::steady_clock::now();
-        const auto expected = [&](std::uint32_t u) -> std::uint32_t {
-            const float x = fromBits(u);
-            if (!(x > 0.0f))
-                return 0;
-            if (std::isinf(x))
-                return 1023;
-            const float s = scaledReference(x, white);
-            if (s >= 1.0f)
-                return 1023;
-            return static_cast<std::uint32_t>(std::upper_bound(codeSteps.begin(), codeSteps.end(), bits(s)) -
-                                              codeSteps.begin());
-        };
         Findings findings;
         forEachChunk(0, 1ull << 32, findings, [&](std::uint64_t from, std::uint64_t to) {
             const std::size_t n = static_cast<std::size_t>(to - from);
             const std::vector<RGBColor> row = rowOfPatterns(from, n);
             std::vector<std::uint32_t> words(row.size());
             rgbcolor::toHDR10(row.data(), row.size(), words.data(), rgbcolor::Primaries::rec2020, white);
+            // The scaled reference rises with the positive patterns, and so
+            // does the code, the number of steps at or below it: it is
+            // counted on from the chunk's start. Were the reference ever to
+            // fall, the count would run ahead and the codes would differ.
+            std::size_t below = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 const auto u = static_cast<std::uint32_t>(from + i);
+                const float x = fromBits(u);
+                std::uint32_t expected = 0;
+                if (x > 0.0f && std::isinf(x)) {
+                    expected = 1023;
+                } else if (x > 0.0f) {
+                    const float s = scaledReference(x, white);
+                    if (s >= 1.0f) {
+                        expected = 1023;
+                    } else {
+                        while (below < codeSteps.size() && codeSteps[below] <= bits(s))
+                            ++below;
+                        expected = static_cast<std::uint32_t>(below);
+                    }
+                }
                 const std::uint32_t code = words[i / 3] >> (10 * (i % 3)) & 1023u;
-                if (code != expected(u))
-                    findings.add({u, code, expected(u)});
+                if (code != expected)
+                    findings.add({u, code, expected});
             }
         });
         std::cout << "toHDR10 at " << white << " cd/m^2: 2^32 inputs, " << findings.mismatches()
