@@ -5,9 +5,12 @@
 // zimg (its exact and its approximate paths, on planes, its natural form)
 // and OpenColorIO's built-in PQ curve (on interleaved rows, to 10-bit
 // codes) when they are found, a plain float loop with the formula or the
-// matrix, and memcpy of the output bytes as the bound. And each row function
-// on those colours with a -0, a small negative, an out-of-gamut or a huge
-// component among them, against its time on the clean ones.
+// matrix, and memcpy of the output bytes as the bound. Every pair of
+// primaries against the float loop with its matrix, and against the two
+// inexact loops, in double and in compensated float, that bound an exact one
+// from below. And each row function on those colours with a -0, a small
+// negative, an out-of-gamut or a huge component among them, against its time
+// on the clean ones.
 //
 // Run with --count-wrong, the program counts instead how many codes each way
 // gets wrong on every float in [0, 1], and how many matrix components differ
@@ -16,6 +19,8 @@
 #include <rgbcolor/Primaries.h>
 #include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
+
+#include "../color/detail/PrimariesTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +38,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RGBCOLOR_BENCH_AVX2 1
+#define RGBCOLOR_BENCH_TARGET __attribute__((target("avx2,fma")))
+#else
+#define RGBCOLOR_BENCH_AVX2 0
+#endif
 #if RGBCOLOR_BENCH_ZIMG
 #include <zimg.h>
 #endif
@@ -123,13 +135,12 @@ struct Plain {
     float r, g, b;
 };
 
-// Rec. 709 to Rec. 2020 as a plain float matrix, the derivation's result
-// rounded to float.
-void floatMatrix(const Plain* in, std::size_t n, Plain* out)
+// The float loop users write: each colour by a matrix rounded to float.
+void floatMatrix(const float (&matrix)[3][3], const Plain* in, std::size_t n, Plain* out)
 {
-    const float m[3][3] = {{0.627403896f, 0.329283038f, 0.0433130657f},
-                           {0.0690972894f, 0.919540395f, 0.0113623156f},
-                           {0.0163914389f, 0.0880133079f, 0.895595253f}};
+    // A copy the stores cannot alias, so that it stays in registers.
+    float m[3][3];
+    std::memcpy(m, matrix, sizeof m);
     for (std::size_t i = 0; i < n; ++i) {
         const Plain c = in[i];
         out[i] = {m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b,
@@ -137,6 +148,12 @@ void floatMatrix(const Plain* in, std::size_t n, Plain* out)
                   m[2][0] * c.r + m[2][1] * c.g + m[2][2] * c.b};
     }
 }
+
+// Rec. 709 to Rec. 2020 as a plain float matrix, the derivation's result
+// rounded to float.
+const float rec709ToRec2020[3][3] = {{0.627403896f, 0.329283038f, 0.0433130657f},
+                                     {0.0690972894f, 0.919540395f, 0.0113623156f},
+                                     {0.0163914389f, 0.0880133079f, 0.895595253f}};
 
 std::vector<Plain> plainOf(const std::vector<RGBColor>& c)
 {
@@ -364,7 +381,7 @@ void matrix(benchmark::State& state, const std::string& way)
     const std::vector<Plain> plainIn = plainOf(in);
     std::vector<Plain> plainOut(colours);
     if (way == "float")
-        run = [&] { floatMatrix(plainIn.data(), colours, plainOut.data()); };
+        run = [&] { floatMatrix(rec709ToRec2020, plainIn.data(), colours, plainOut.data()); };
     else if (way == "memcpy")
         run = [&] { std::memcpy(plainOut.data(), plainIn.data(), colours * sizeof(Plain)); };
 #if RGBCOLOR_BENCH_ZIMG
@@ -379,6 +396,158 @@ void matrix(benchmark::State& state, const std::string& way)
     }
 #endif
     timeRuns(state, run, {out.data(), plainOut.data(), result.r.data()});
+}
+
+const rgbcolor::Primaries spaces[] = {rgbcolor::Primaries::rec709, rgbcolor::Primaries::displayP3,
+                                      rgbcolor::Primaries::rec2020, rgbcolor::Primaries::acesCG,
+                                      rgbcolor::Primaries::xyz};
+const char* const spaceNames[] = {"rec709", "displayP3", "rec2020", "acesCG", "xyz"};
+
+// A conversion's coefficients, as the library holds them rounded to double.
+struct Coefficients {
+    double w[3][3];
+};
+
+Coefficients coefficientsOf(std::size_t from, std::size_t to)
+{
+    Coefficients c{};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            c.w[k][j] = rgbcolor::detail::primaries::matrices[from][to].row[k].weight[j];
+    return c;
+}
+
+#if RGBCOLOR_BENCH_AVX2
+// The two inexact loops that bound an exact one from below, eight colours
+// at a time with AVX2 and FMA, in the row functions' layout: the same loads,
+// planes and stores, and no check of any result.
+RGBCOLOR_BENCH_TARGET __m256 loadEight(const float* src)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(src)), _mm_loadu_ps(src + 12), 1);
+}
+
+// Eight interleaved colours as three planes, colours 0 to 3 in the low
+// halves and 4 to 7 in the high ones.
+RGBCOLOR_BENCH_TARGET void planesOfEight(const float* src, __m256 (&p)[3])
+{
+    const __m256 v[3] = {loadEight(src), loadEight(src + 4), loadEight(src + 8)};
+    const __m256 rg = _mm256_shuffle_ps(v[1], v[2], _MM_SHUFFLE(2, 1, 3, 2));
+    const __m256 gb = _mm256_shuffle_ps(v[0], v[1], _MM_SHUFFLE(1, 0, 2, 1));
+    p[0] = _mm256_shuffle_ps(v[0], rg, _MM_SHUFFLE(2, 0, 3, 0));
+    p[1] = _mm256_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0));
+    p[2] = _mm256_shuffle_ps(gb, v[2], _MM_SHUFFLE(3, 0, 3, 1));
+}
+
+// The inverse of planesOfEight().
+RGBCOLOR_BENCH_TARGET void storeEight(const __m256 (&f)[3], float* dst)
+{
+    const __m256 rgLow = _mm256_unpacklo_ps(f[0], f[1]);
+    const __m256 rgHigh = _mm256_unpackhi_ps(f[0], f[1]);
+    const __m256 b0r1 = _mm256_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m256 g1b1 = _mm256_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
+    const __m256 b2r3 = _mm256_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m256 g3b3 = _mm256_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 w[3] = {_mm256_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)),
+                         _mm256_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)),
+                         _mm256_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0))};
+    for (std::size_t k = 0; k < 3; ++k) {
+        _mm_storeu_ps(dst + 4 * k, _mm256_castps256_ps128(w[k]));
+        _mm_storeu_ps(dst + 12 + 4 * k, _mm256_extractf128_ps(w[k], 1));
+    }
+}
+
+// Each sum in double, by FMA, rounded once to float: the exact rows' work
+// without their check.
+RGBCOLOR_BENCH_TARGET void doubleMatrix(const Coefficients& c, const float* in, std::size_t n, float* out)
+{
+    __m256d w[3][3];
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            w[k][j] = _mm256_set1_pd(c.w[k][j]);
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        __m256 p[3];
+        planesOfEight(in + 3 * i, p);
+        __m128 half[2][3];
+        for (std::size_t h = 0; h < 2; ++h) {
+            __m256d x[3];
+            for (std::size_t j = 0; j < 3; ++j)
+                x[j] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(p[j]) : _mm256_extractf128_ps(p[j], 1));
+            for (std::size_t k = 0; k < 3; ++k)
+                half[h][k] = _mm256_cvtpd_ps(
+                    _mm256_fmadd_pd(w[k][2], x[2], _mm256_fmadd_pd(w[k][1], x[1], _mm256_mul_pd(w[k][0], x[0]))));
+        }
+        __m256 f[3];
+        for (std::size_t k = 0; k < 3; ++k)
+            f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(half[0][k]), half[1][k], 1);
+        storeEight(f, out + 3 * i);
+    }
+}
+
+// Each sum in float, compensated: each coefficient as a float and the float
+// of its remainder, each product split exactly by FMA, each addition by
+// TwoSum, the errors summed and added last. Eight lanes to a vector.
+RGBCOLOR_BENCH_TARGET void compensatedMatrix(const Coefficients& c, const float* in, std::size_t n, float* out)
+{
+    __m256 high[3][3];
+    __m256 low[3][3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            const auto h = static_cast<float>(c.w[k][j]);
+            high[k][j] = _mm256_set1_ps(h);
+            low[k][j] = _mm256_set1_ps(static_cast<float>(c.w[k][j] - static_cast<double>(h)));
+        }
+    }
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        __m256 x[3];
+        planesOfEight(in + 3 * i, x);
+        __m256 f[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            __m256 sum = _mm256_mul_ps(high[k][0], x[0]);
+            __m256 error = _mm256_fmadd_ps(low[k][0], x[0], _mm256_fmsub_ps(high[k][0], x[0], sum));
+            for (std::size_t j = 1; j < 3; ++j) {
+                const __m256 product = _mm256_mul_ps(high[k][j], x[j]);
+                error = _mm256_add_ps(
+                    error, _mm256_fmadd_ps(low[k][j], x[j], _mm256_fmsub_ps(high[k][j], x[j], product)));
+                const __m256 t = _mm256_add_ps(sum, product);
+                const __m256 b = _mm256_sub_ps(t, sum);
+                error = _mm256_add_ps(
+                    error, _mm256_add_ps(_mm256_sub_ps(sum, _mm256_sub_ps(t, b)), _mm256_sub_ps(product, b)));
+                sum = t;
+            }
+            f[k] = _mm256_add_ps(sum, error);
+        }
+        storeEight(f, out + 3 * i);
+    }
+}
+#endif
+
+// Every pair of primaries: `convert` on rows against the float loop with
+// the pair's matrix rounded to float, and on AVX2 the inexact loops that
+// bound an exact one.
+// cppcheck-suppress constParameterCallback
+void pairs(benchmark::State& state, std::size_t from, std::size_t to, const std::string& way)
+{
+    const std::vector<RGBColor>& in = inputs();
+    std::vector<RGBColor> out(colours);
+    const std::vector<Plain> plainIn = plainOf(in);
+    std::vector<Plain> plainOut(colours);
+    const Coefficients c = coefficientsOf(from, to);
+    float m[3][3];
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            m[k][j] = static_cast<float>(c.w[k][j]);
+    std::function<void()> run;
+    if (way == "RGBColor")
+        run = [&] { rgbcolor::convert(in.data(), colours, out.data(), spaces[from], spaces[to]); };
+    else if (way == "float")
+        run = [&] { floatMatrix(m, plainIn.data(), colours, plainOut.data()); };
+#if RGBCOLOR_BENCH_AVX2
+    else if (way == "double-unchecked")
+        run = [&] { doubleMatrix(c, &in[0].r, colours, &out[0].r); };
+    else if (way == "float-compensated")
+        run = [&] { compensatedMatrix(c, &in[0].r, colours, &out[0].r); };
+#endif
+    timeRuns(state, run, {out.data(), plainOut.data()});
 }
 
 // Linear Rec. 709 rows to HDR10 at 203 cd/m^2.
@@ -491,6 +660,21 @@ void registerAll()
     for (const std::string& w : matrixWays)
         benchmark::RegisterBenchmark(("Rec709ToRec2020/" + w).c_str(), matrix, w)
             ->Unit(benchmark::kMillisecond);
+    std::vector<std::string> pairWays = {"RGBColor", "float"};
+#if RGBCOLOR_BENCH_AVX2
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        pairWays.push_back("double-unchecked");
+        pairWays.push_back("float-compensated");
+    }
+#endif
+    for (std::size_t from = 0; from < 5; ++from)
+        for (std::size_t to = 0; to < 5; ++to)
+            for (const std::string& w : pairWays)
+                if (from != to)
+                    benchmark::RegisterBenchmark(
+                        (std::string("Pairs/") + spaceNames[from] + "-" + spaceNames[to] + "/" + w).c_str(), pairs,
+                        from, to, w)
+                        ->Unit(benchmark::kMillisecond);
     for (const std::string& w : hdr10Ways)
         benchmark::RegisterBenchmark(("HDR10/" + w).c_str(), hdr10, w)->Unit(benchmark::kMillisecond);
 }
@@ -567,7 +751,7 @@ int countWrong()
     rgbcolor::convert(in.data(), colours, exactOut.data(), rgbcolor::Primaries::rec709,
                       rgbcolor::Primaries::rec2020);
     const std::vector<Plain> plainIn = plainOf(in);
-    floatMatrix(plainIn.data(), colours, floatOut.data());
+    floatMatrix(rec709ToRec2020, plainIn.data(), colours, floatOut.data());
     const auto differing = [&](const float* r, const float* g, const float* b) {
         std::uint64_t d = 0;
         for (std::size_t i = 0; i < colours; ++i)

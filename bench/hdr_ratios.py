@@ -6,9 +6,10 @@ way's cost per colour.
 
 Each ratio is the median of the per-repetition ratios, repetition i of RGBColor
 over repetition i of the other way, with their interquartile range in
-brackets, as ratios.py computes them. Below 1.00 RGBColor is faster. A last
-table gives each row function's time on each mix of ordinary and awkward
-components over its time on the clean colours, paired the same way.
+brackets, as ratios.py computes them. Below 1.00 RGBColor is faster. Then
+every pair of primaries: each way's time over the float loop's, paired the
+same way. A last table gives each row function's time on each mix of ordinary
+and awkward components over its time on the clean colours.
 
     hdr_ratios.py hdr_bench.json
 """
@@ -23,6 +24,8 @@ OURS = "RGBColor"
 ORDER = [OURS, "zimg", "zimg-approximate", "OpenColorIO", "float", "powf", "memcpy"]
 CASES = ["PQCodes", "Rec709ToRec2020", "HDR10"]
 ROWS = re.compile(r"^Rows/([^/]+)/(.+)$")
+PAIRS = re.compile(r"^Pairs/([^/]+)/(.+)$")
+LOOP = "float"
 CLEAN = "clean"
 
 
@@ -46,6 +49,19 @@ def main(path):
         cells = [f"{statistics.median(times[(case, w)]) * 1e6 / colours:.3g}" if (case, w) in times else "-"
                  for w in ways]
         print(f"| {case} | " + " | ".join(cells) + " |")
+
+    pairs = repetitions(path, PAIRS)
+    names = sorted({pair for pair, _ in pairs})
+    others = sorted({way for _, way in pairs if way != LOOP}, key=lambda w: (w != OURS, w))
+    if names:
+        print("\nEvery pair of primaries: each way over the float loop, median ratio of CPU times (IQR)\n")
+        print("| pair | float loop, ns per colour | " + " | ".join(others) + " |")
+        print("|---|---:|" + "---:|" * len(others))
+        for pair in names:
+            loop = pairs.get((pair, LOOP), [])
+            cost = f"{statistics.median(loop) * 1e6 / colours:.3g}" if loop else "-"
+            cells = [cell(pairs.get((pair, w), []), loop) for w in others]
+            print(f"| {pair} | {cost} | " + " | ".join(cells) + " |")
 
     rows = repetitions(path, ROWS)
     functions = list(dict.fromkeys(function for function, _ in rows))
