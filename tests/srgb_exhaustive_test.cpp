@@ -168,7 +168,8 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
     std::vector<std::uint32_t> stepBits(t.size());
     std::transform(t.begin(), t.end(), stepBits.begin(), bits);
     const std::uint32_t one = bits(1.0f);
-    const auto expectedCodes = [&stepBits, one](std::uint64_t from, std::size_t n, std::vector<std::uint8_t>& codes) {
+    const auto expectedCodes = [&stepBits, one](std::uint64_t from, std::size_t n,
+                                                std::vector<std::uint8_t>& codes) {
         codes.resize(n);
         std::size_t code = 0;
         if (from < one)
@@ -244,7 +245,8 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
               << secondsSince(start) << " s\n";
     EXPECT_EQ(scalar.mismatches(), 0u) << scalar.report();
     for (std::size_t l = 0; l < layoutCount; ++l) {
-        std::cout << "toSRGB8, " << layouts[l].name << ": 2^32 inputs, " << rows[l].mismatches() << " wrong\n";
+        std::cout << "toSRGB8, " << layouts[l].name << ": 2^32 inputs, " << rows[l].mismatches()
+                  << " wrong\n";
         EXPECT_EQ(rows[l].mismatches(), 0u) << layouts[l].name << ": " << rows[l].report();
     }
 }
