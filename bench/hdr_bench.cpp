@@ -21,6 +21,7 @@
 #include <rgbcolor/Transfer.h>
 
 #include "../color/detail/PrimariesTable.h"
+#include "../color/detail/Simd.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,13 +39,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define RGBCOLOR_BENCH_AVX2 1
-#define RGBCOLOR_BENCH_TARGET __attribute__((target("avx2,fma")))
-#else
-#define RGBCOLOR_BENCH_AVX2 0
-#endif
 #if RGBCOLOR_BENCH_ZIMG
 #include <zimg.h>
 #endif
@@ -417,48 +411,25 @@ Coefficients coefficientsOf(std::size_t from, std::size_t to)
     return c;
 }
 
-#if RGBCOLOR_BENCH_AVX2
+#if RGBCOLOR_AVX2
 // The two inexact loops that bound an exact one from below, eight colours
 // at a time with AVX2 and FMA, in the row functions' layout: the same loads,
 // planes and stores, and no check of any result.
-RGBCOLOR_BENCH_TARGET __m256 loadEight(const float* src)
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(src)), _mm_loadu_ps(src + 12), 1);
-}
+using rgbcolor::detail::loadEight;
+using rgbcolor::detail::storeEight;
+using rgbcolor::detail::toPlanes;
 
-// Eight interleaved colours as three planes, colours 0 to 3 in the low
-// halves and 4 to 7 in the high ones.
-RGBCOLOR_BENCH_TARGET void planesOfEight(const float* src, __m256 (&p)[3])
+// Eight interleaved colours as three planes.
+RGBCOLOR_INLINE_AVX2 void planesOfEight(const float* src, __m256 (&p)[3])
 {
-    const __m256 v[3] = {loadEight(src), loadEight(src + 4), loadEight(src + 8)};
-    const __m256 rg = _mm256_shuffle_ps(v[1], v[2], _MM_SHUFFLE(2, 1, 3, 2));
-    const __m256 gb = _mm256_shuffle_ps(v[0], v[1], _MM_SHUFFLE(1, 0, 2, 1));
-    p[0] = _mm256_shuffle_ps(v[0], rg, _MM_SHUFFLE(2, 0, 3, 0));
-    p[1] = _mm256_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0));
-    p[2] = _mm256_shuffle_ps(gb, v[2], _MM_SHUFFLE(3, 0, 3, 1));
-}
-
-// The inverse of planesOfEight().
-RGBCOLOR_BENCH_TARGET void storeEight(const __m256 (&f)[3], float* dst)
-{
-    const __m256 rgLow = _mm256_unpacklo_ps(f[0], f[1]);
-    const __m256 rgHigh = _mm256_unpackhi_ps(f[0], f[1]);
-    const __m256 b0r1 = _mm256_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m256 g1b1 = _mm256_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
-    const __m256 b2r3 = _mm256_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m256 g3b3 = _mm256_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
-    const __m256 w[3] = {_mm256_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)),
-                         _mm256_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)),
-                         _mm256_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0))};
-    for (std::size_t k = 0; k < 3; ++k) {
-        _mm_storeu_ps(dst + 4 * k, _mm256_castps256_ps128(w[k]));
-        _mm_storeu_ps(dst + 12 + 4 * k, _mm256_extractf128_ps(w[k], 1));
-    }
+    __m256 v[3];
+    loadEight(src, v);
+    toPlanes(v, p);
 }
 
 // Each sum in double, by FMA, rounded once to float: the exact rows' work
 // without their check.
-RGBCOLOR_BENCH_TARGET void doubleMatrix(const Coefficients& c, const float* in, std::size_t n, float* out)
+RGBCOLOR_TARGET_AVX2 void doubleMatrix(const Coefficients& c, const float* in, std::size_t n, float* out)
 {
     __m256d w[3][3];
     for (std::size_t k = 0; k < 3; ++k)
@@ -471,10 +442,11 @@ RGBCOLOR_BENCH_TARGET void doubleMatrix(const Coefficients& c, const float* in, 
         for (std::size_t h = 0; h < 2; ++h) {
             __m256d x[3];
             for (std::size_t j = 0; j < 3; ++j)
-                x[j] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(p[j]) : _mm256_extractf128_ps(p[j], 1));
+                x[j] =
+                    _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(p[j]) : _mm256_extractf128_ps(p[j], 1));
             for (std::size_t k = 0; k < 3; ++k)
-                half[h][k] = _mm256_cvtpd_ps(
-                    _mm256_fmadd_pd(w[k][2], x[2], _mm256_fmadd_pd(w[k][1], x[1], _mm256_mul_pd(w[k][0], x[0]))));
+                half[h][k] = _mm256_cvtpd_ps(_mm256_fmadd_pd(
+                    w[k][2], x[2], _mm256_fmadd_pd(w[k][1], x[1], _mm256_mul_pd(w[k][0], x[0]))));
         }
         __m256 f[3];
         for (std::size_t k = 0; k < 3; ++k)
@@ -486,7 +458,7 @@ RGBCOLOR_BENCH_TARGET void doubleMatrix(const Coefficients& c, const float* in, 
 // Each sum in float, compensated: each coefficient as a float and the float
 // of its remainder, each product split exactly by FMA, each addition by
 // TwoSum, the errors summed and added last. Eight lanes to a vector.
-RGBCOLOR_BENCH_TARGET void compensatedMatrix(const Coefficients& c, const float* in, std::size_t n, float* out)
+RGBCOLOR_TARGET_AVX2 void compensatedMatrix(const Coefficients& c, const float* in, std::size_t n, float* out)
 {
     __m256 high[3][3];
     __m256 low[3][3];
@@ -541,7 +513,7 @@ void pairs(benchmark::State& state, std::size_t from, std::size_t to, const std:
         run = [&] { rgbcolor::convert(in.data(), colours, out.data(), spaces[from], spaces[to]); };
     else if (way == "float")
         run = [&] { floatMatrix(m, plainIn.data(), colours, plainOut.data()); };
-#if RGBCOLOR_BENCH_AVX2
+#if RGBCOLOR_AVX2
     else if (way == "double-unchecked")
         run = [&] { doubleMatrix(c, &in[0].r, colours, &out[0].r); };
     else if (way == "float-compensated")
@@ -661,8 +633,8 @@ void registerAll()
         benchmark::RegisterBenchmark(("Rec709ToRec2020/" + w).c_str(), matrix, w)
             ->Unit(benchmark::kMillisecond);
     std::vector<std::string> pairWays = {"RGBColor", "float"};
-#if RGBCOLOR_BENCH_AVX2
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+#if RGBCOLOR_AVX2
+    if (rgbcolor::detail::hasAVX2()) {
         pairWays.push_back("double-unchecked");
         pairWays.push_back("float-compensated");
     }
@@ -672,8 +644,8 @@ void registerAll()
             for (const std::string& w : pairWays)
                 if (from != to)
                     benchmark::RegisterBenchmark(
-                        (std::string("Pairs/") + spaceNames[from] + "-" + spaceNames[to] + "/" + w).c_str(), pairs,
-                        from, to, w)
+                        (std::string("Pairs/") + spaceNames[from] + "-" + spaceNames[to] + "/" + w).c_str(),
+                        pairs, from, to, w)
                         ->Unit(benchmark::kMillisecond);
     for (const std::string& w : hdr10Ways)
         benchmark::RegisterBenchmark(("HDR10/" + w).c_str(), hdr10, w)->Unit(benchmark::kMillisecond);

@@ -27,6 +27,9 @@ using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
 #if RGBCOLOR_AVX2
 using rgbcolor::detail::hasAVX2;
+using rgbcolor::detail::loadEight;
+using rgbcolor::detail::storeEight;
+using rgbcolor::detail::toPlanes;
 #endif
 
 using rgbcolor::detail::primaries::Integer;
@@ -233,12 +236,6 @@ RGBCOLOR_INLINE_AVX2 void broadcast(const Weights& m, Lanes& lanes) noexcept
     lanes.positive = m.positive;
 }
 
-// Four floats at src and four at src + 12, in the low and high halves.
-RGBCOLOR_INLINE_AVX2 __m256 loadEight(const float* src) noexcept
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(src)), _mm_loadu_ps(src + 12), 1);
-}
-
 // The low halves of a's and b's bits, a's first in each half.
 RGBCOLOR_INLINE_AVX2 __m256i lowHalves(__m256d a, __m256d b) noexcept
 {
@@ -293,14 +290,11 @@ RGBCOLOR_INLINE_AVX2 int inPositiveRange(const __m256 (&v)[3]) noexcept
 RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool settleEight(const Lanes& m, const float* src,
                                                                             __m256 (&f)[3]) noexcept
 {
-    // r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3, colours 4 to 7 above.
-    const __m256 v[3] = {loadEight(src), loadEight(src + 4), loadEight(src + 8)};
     // To planes, then to doubles, colours 0 to 3 and 4 to 7 apart.
-    const __m256 rg = _mm256_shuffle_ps(v[1], v[2], _MM_SHUFFLE(2, 1, 3, 2));
-    const __m256 gb = _mm256_shuffle_ps(v[0], v[1], _MM_SHUFFLE(1, 0, 2, 1));
-    const __m256 planes[3] = {_mm256_shuffle_ps(v[0], rg, _MM_SHUFFLE(2, 0, 3, 0)),
-                              _mm256_shuffle_ps(gb, rg, _MM_SHUFFLE(3, 1, 2, 0)),
-                              _mm256_shuffle_ps(gb, v[2], _MM_SHUFFLE(3, 0, 3, 1))};
+    __m256 v[3];
+    loadEight(src, v);
+    __m256 planes[3];
+    toPlanes(v, planes);
     __m256d x[2][3];
     __m256d y[2][3];
     for (std::size_t h = 0; h < 2; ++h) {
@@ -359,25 +353,6 @@ RGBCOLOR_TARGET_AVX2 inline __attribute__((always_inline)) bool settleEight(cons
     for (std::size_t k = 0; k < 3; ++k)
         f[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[0][k]), lo[1][k], 1);
     return true;
-}
-
-// Writes eight colours' floats, in planes as settleEight() gives them, to
-// dst as r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3 and 4 to 7 after.
-RGBCOLOR_INLINE_AVX2 void storeEight(const __m256 (&f)[3], float* dst) noexcept
-{
-    const __m256 rgLow = _mm256_unpacklo_ps(f[0], f[1]);
-    const __m256 rgHigh = _mm256_unpackhi_ps(f[0], f[1]);
-    const __m256 b0r1 = _mm256_shuffle_ps(f[2], rgLow, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m256 g1b1 = _mm256_shuffle_ps(rgLow, f[2], _MM_SHUFFLE(1, 1, 3, 3));
-    const __m256 b2r3 = _mm256_shuffle_ps(f[2], rgHigh, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m256 g3b3 = _mm256_shuffle_ps(rgHigh, f[2], _MM_SHUFFLE(3, 3, 3, 3));
-    const __m256 w[3] = {_mm256_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)),
-                         _mm256_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)),
-                         _mm256_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0))};
-    for (std::size_t k = 0; k < 3; ++k) {
-        _mm_storeu_ps(dst + 4 * k, _mm256_castps256_ps128(w[k]));
-        _mm_storeu_ps(dst + 12 + 4 * k, _mm256_extractf128_ps(w[k], 1));
-    }
 }
 
 // Converts the colours eight at a time by settleEight(), up to the first
