@@ -184,26 +184,10 @@ inline float settledNoting(mpfr_ptr y, float& out)
 /// How many inputs the double evaluation could not settle; MPFR settled them.
 inline thread_local std::uint64_t mpfrCalls = 0;
 
-/// The float nearest to `y`, the double evaluation of a result whose relative
-/// error is below `bound`; MPFR's `exact` decides when that is not enough.
-template <class Exact>
-float nearest(double y, double bound, Exact exact)
-{
-    const float a = static_cast<float>(y * (1.0 - bound));
-    const float b = static_cast<float>(y * (1.0 + bound));
-    if (a == b)
-        return a;
-    ++mpfrCalls;
-    Real r;
-    exact(r.get());
-    float out = 0.0f;
-    return settledNoting(r.get(), out); // NaN if unsettled, never seen: a test fails on it
-}
-
 /// The float nearest to a real result of which `y` is within a relative
 /// `bound`, where both ends of that bracket round to one float; otherwise
-/// `exact()`, which MPFR rounds once. Most inputs of the exact segments are
-/// settled so, at a tenth of MPFR's cost.
+/// `exact()`, a float that MPFR settles. Most inputs are settled by the
+/// bracket, at a tenth of MPFR's cost.
 template <class Exact>
 float bracketedOr(double y, double bound, Exact exact)
 {
@@ -213,6 +197,20 @@ float bracketedOr(double y, double bound, Exact exact)
         return a;
     ++mpfrCalls;
     return exact();
+}
+
+/// The float nearest to `y`, the double evaluation of a result whose relative
+/// error is below `bound`; MPFR's `exact`, which sets the real result to
+/// within 2^-300 of itself, decides when that is not enough.
+template <class Exact>
+float nearest(double y, double bound, Exact exact)
+{
+    return bracketedOr(y, bound, [&exact] {
+        Real r;
+        exact(r.get());
+        float out = 0.0f;
+        return settledNoting(r.get(), out); // NaN if unsettled, never seen: a test fails on it
+    });
 }
 
 /// e(x) rounded to the nearest float, for x a positive finite float. The
