@@ -2,6 +2,7 @@
 // The colour type's interface, checked at compile time: each signature as
 // users call it, down to const, references and by-value parameters. A drifted
 // signature stops this file from compiling.
+#include <rgbcolor/Perceptual.h>
 #include <rgbcolor/Primaries.h>
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
@@ -96,6 +97,20 @@ static_assert(std::is_same<decltype(rc::toHDR10(nullptr, 0, nullptr)), void>::va
                                            std::uint8_t) noexcept = &rc::toSRGB8;
 [[maybe_unused]] constexpr void (*fromImage)(const std::uint8_t*, std::size_t, C*, std::size_t, std::size_t,
                                              std::size_t, rc::PixelLayout) noexcept = &rc::fromSRGB8;
+[[maybe_unused]] constexpr float (*difference76)(const rc::Lab&, const rc::Lab&) noexcept = &rc::deltaE76;
+[[maybe_unused]] constexpr float (*differenceOK)(const rc::Oklab&, const rc::Oklab&) noexcept = &rc::deltaEOK;
+[[maybe_unused]] constexpr void (*differences76)(const rc::Lab*, const rc::Lab*, std::size_t,
+                                                 float*) noexcept = &rc::deltaE76;
+[[maybe_unused]] constexpr void (*differencesOK)(const rc::Oklab*, const rc::Oklab*, std::size_t,
+                                                 float*) noexcept = &rc::deltaEOK;
+// The perceptual coordinates are plain aggregates of three floats.
+template <class T>
+constexpr bool plainTriple = std::is_aggregate<T>::value&& std::is_trivially_copyable<T>::value &&
+                             sizeof(T) == 3 * sizeof(float);
+static_assert(plainTriple<rc::Oklab> && plainTriple<rc::OkLCh> && plainTriple<rc::Lab> &&
+                  plainTriple<rc::LCh> && plainTriple<rc::HSL> && plainTriple<rc::HSV> &&
+                  plainTriple<rc::HWB>,
+              "perceptual coordinates are aggregates of three floats");
 
 // What a float converts to, and what a colour lacks: a float is a grey on
 // either side of + and -, and colours have no order.

@@ -2,6 +2,7 @@
 // The same result bits on every processor. A million pseudo-random colours go
 // through every operation; each operation's results are folded into a digest,
 // which must equal the digest that the native x86-64 build gives.
+#include <rgbcolor/Perceptual.h>
 #include <rgbcolor/Primaries.h>
 #include <rgbcolor/RGBColor.h>
 #include <rgbcolor/SRGB.h>
@@ -305,6 +306,19 @@ const Operation operations[] = {
          d.add(words[1]);
      },
      0x314CFC36B6ED2E27u},
+    {"deltaE76 and deltaEOK",
+     [](Digest& d, const Input& in) {
+         const rgbcolor::Lab x[2] = {{in.a.r, in.a.g, in.a.b}, {in.b.r, in.b.g, in.b.b}};
+         const rgbcolor::Oklab y[2] = {{in.a.r, in.a.g, in.a.b}, {in.b.r + in.s, in.b.g, in.b.b}};
+         d.add(rgbcolor::deltaE76(x[0], x[1]));
+         d.add(rgbcolor::deltaEOK(y[0], y[1]));
+         float rows[2];
+         rgbcolor::deltaE76(x, x + 1, 1, rows);
+         rgbcolor::deltaEOK(y, y + 1, 1, rows + 1);
+         d.add(rows[0]);
+         d.add(rows[1]);
+     },
+     0xDACE34B67F2D0D4Du},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

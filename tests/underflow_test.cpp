@@ -5,6 +5,7 @@
 // underflow: each curve over every subnormal input, and each function over
 // a table of values at and around the subnormals. Each probe runs once in
 // each mode, and the two runs must agree bit for bit.
+#include <rgbcolor/Perceptual.h>
 #include <rgbcolor/Primaries.h>
 #include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
@@ -267,6 +268,37 @@ std::vector<Named> functionProbes()
                                       add(out, c);
                               }
                           }
+                          return out;
+                      }});
+    probes.push_back({"deltaE76 and deltaEOK, one pair and rows", [&colours] {
+                          // Each special colour against each one a seventh of the table on,
+                          // so that the distances run from 0 through the subnormals.
+                          std::vector<rgbcolor::Lab> a;
+                          std::vector<rgbcolor::Lab> b;
+                          for (std::size_t i = 0; i < colours.size(); ++i) {
+                              const RGBColor& x = colours[i];
+                              const RGBColor& y = colours[(i + colours.size() / 7) % colours.size()];
+                              a.push_back({x.r, x.g, x.b});
+                              b.push_back({y.r, y.g, y.b});
+                              a.push_back({x.r, x.g, x.b});
+                              b.push_back({x.r, -x.g, x.b});
+                          }
+                          std::vector<rgbcolor::Oklab> oa(a.size());
+                          std::vector<rgbcolor::Oklab> ob(b.size());
+                          for (std::size_t i = 0; i < a.size(); ++i) {
+                              oa[i] = {a[i].L, a[i].a, a[i].b};
+                              ob[i] = {b[i].L, b[i].a, b[i].b};
+                          }
+                          std::vector<std::uint32_t> out;
+                          std::vector<float> row(a.size());
+                          for (std::size_t i = 0; i < a.size(); ++i) {
+                              out.push_back(bits(rgbcolor::deltaE76(a[i], b[i])));
+                              out.push_back(bits(rgbcolor::deltaEOK(oa[i], ob[i])));
+                          }
+                          rgbcolor::deltaE76(a.data(), b.data(), a.size(), row.data());
+                          std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
+                          rgbcolor::deltaEOK(oa.data(), ob.data(), oa.size(), row.data());
+                          std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
                           return out;
                       }});
     probes.push_back(
