@@ -6,9 +6,9 @@
 #include <rgbcolor/Perceptual.h>
 
 #include "color_testing.h"
+#include "srgb_reference.h"
 
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <cmath>
 #include <cstdint>
@@ -29,31 +29,18 @@ float referenceDistance(const Lab& x, const Lab& y)
 {
     const float a[3] = {x.L, x.a, x.b};
     const float b[3] = {y.L, y.a, y.b};
-    mpfr_t sum;
-    mpfr_t d;
-    mpfr_t t;
-    mpfr_inits2(1200, sum, d, t, static_cast<mpfr_ptr>(nullptr));
-    mpfr_set_zero(sum, 1);
+    reference::Real sum(1200);
+    reference::Real d(1200);
+    reference::Real t(1200);
+    mpfr_set_zero(sum.get(), 1);
     for (int k = 0; k < 3; ++k) {
-        mpfr_set_flt(d, a[k], MPFR_RNDN);
-        mpfr_set_flt(t, b[k], MPFR_RNDN);
-        mpfr_sub(d, d, t, MPFR_RNDN);     // exact
-        mpfr_sqr(d, d, MPFR_RNDN);        // exact
-        mpfr_add(sum, sum, d, MPFR_RNDN); // exact
+        mpfr_set_flt(d.get(), a[k], MPFR_RNDN);
+        mpfr_set_flt(t.get(), b[k], MPFR_RNDN);
+        mpfr_sub(d.get(), d.get(), t.get(), MPFR_RNDN);     // exact
+        mpfr_sqr(d.get(), d.get(), MPFR_RNDN);              // exact
+        mpfr_add(sum.get(), sum.get(), d.get(), MPFR_RNDN); // exact
     }
-    const mpfr_exp_t emin = mpfr_get_emin();
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emin(-148);
-    mpfr_set_emax(128);
-    mpfr_t root;
-    mpfr_init2(root, 24);
-    const int inexact = mpfr_sqrt(root, sum, MPFR_RNDN);
-    mpfr_subnormalize(root, inexact, MPFR_RNDN);
-    const float f = mpfr_get_flt(root, MPFR_RNDN);
-    mpfr_set_emin(emin);
-    mpfr_set_emax(emax);
-    mpfr_clears(sum, d, t, root, static_cast<mpfr_ptr>(nullptr));
-    return f;
+    return reference::roundedToFloat([&sum](mpfr_ptr root) { return mpfr_sqrt(root, sum.get(), MPFR_RNDN); });
 }
 
 // The distance as a plain double evaluation gives it, rounded to float.

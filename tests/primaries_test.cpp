@@ -10,6 +10,7 @@
 #include <rgbcolor/Transfer.h>
 
 #include "color_testing.h"
+#include "srgb_reference.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -422,19 +423,7 @@ namespace {
 // included, by MPFR.
 float nearestFloat(const Q& q)
 {
-    const mpfr_exp_t emin = mpfr_get_emin();
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emin(-148);
-    mpfr_set_emax(128);
-    mpfr_t r;
-    mpfr_init2(r, 24);
-    const int inexact = mpfr_set_q(r, q.get(), MPFR_RNDN);
-    mpfr_subnormalize(r, inexact, MPFR_RNDN);
-    const float f = mpfr_get_flt(r, MPFR_RNDN);
-    mpfr_clear(r);
-    mpfr_set_emin(emin);
-    mpfr_set_emax(emax);
-    return f;
+    return reference::roundedToFloat([&q](mpfr_ptr r) { return mpfr_set_q(r, q.get(), MPFR_RNDN); });
 }
 
 Q rationalOf(float f)

@@ -47,22 +47,29 @@ private:
     mpfr_t value;
 };
 
-/// The float nearest to the exact rational `num / den`, ties to even,
-/// subnormals included: MPFR rounds once, into a float's precision and
-/// exponent range.
-inline float nearestQuotient(mpfr_srcptr num, unsigned long den)
+/// The float that `round(r)` makes of a 24-bit r, which MPFR rounds once
+/// into a float's precision and exponent range, subnormals included, ties to
+/// even; `round` gives MPFR's ternary value.
+template <class Round>
+float roundedToFloat(Round round)
 {
     const mpfr_exp_t emin = mpfr_get_emin();
     const mpfr_exp_t emax = mpfr_get_emax();
     mpfr_set_emin(-148);
     mpfr_set_emax(128);
-    Real q(24);
-    const int inexact = mpfr_div_ui(q.get(), num, den, MPFR_RNDN);
-    mpfr_subnormalize(q.get(), inexact, MPFR_RNDN);
-    const float f = mpfr_get_flt(q.get(), MPFR_RNDN);
+    Real r(24);
+    const int inexact = round(r.get());
+    mpfr_subnormalize(r.get(), inexact, MPFR_RNDN);
+    const float f = mpfr_get_flt(r.get(), MPFR_RNDN);
     mpfr_set_emin(emin);
     mpfr_set_emax(emax);
     return f;
+}
+
+/// The float nearest to the exact rational `num / den`.
+inline float nearestQuotient(mpfr_srcptr num, unsigned long den)
+{
+    return roundedToFloat([num, den](mpfr_ptr q) { return mpfr_div_ui(q, num, den, MPFR_RNDN); });
 }
 
 /// Whether `y`, a value within a relative 2^-300 of the real result, settles
