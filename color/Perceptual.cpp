@@ -18,6 +18,23 @@ struct Pair {
     float y[3];
 };
 
+// What detail::unflushed() asks of a pair: that every component settles,
+// zero or far from the subnormals. Then the differences and squares stay far
+// from double's subnormals, and a distance of zero, which takes equal
+// colours, is exact in any mode: `zeros` tells whether they are equal.
+bool settles(const Pair& p, bool& zeros) noexcept
+{
+    bool settled = true;
+    zeros = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool zero = false;
+        settled = rgbcolor::detail::settles(p.x[k], zero) && settled;
+        settled = rgbcolor::detail::settles(p.y[k], zero) && settled;
+        zeros = zeros && p.x[k] == p.y[k];
+    }
+    return settled;
+}
+
 // The float nearest to sqrt((x0 - y0)^2 + (x1 - y1)^2 + (x2 - y2)^2).
 //
 // In double each difference is within 2^-53 of itself, exact where the two
@@ -28,10 +45,7 @@ struct Pair {
 // each (x - y)^2 as x^2 - 2 x y + y^2: every term is a product of two floats,
 // or m's 25 bits squared, and exact in double, the positive terms gathered
 // on one side and the negative ones on the other.
-//
-// `tiny` tells whether the distance is below 2^-100 and not zero, where a
-// flush-to-zero mode would change the float it rounds to.
-float distanceOf(const Pair& p, bool& tiny) noexcept
+float distanceOf(const Pair& p) noexcept
 {
     double squares = 0.0;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -39,7 +53,6 @@ float distanceOf(const Pair& p, bool& tiny) noexcept
         squares += d * d;
     }
     const double root = std::sqrt(squares);
-    tiny = root != 0.0 && root < 0x1p-100;
     if (!(root <= std::numeric_limits<double>::max()))
         return static_cast<float>(root); // NaN or +inf
     return rgbcolor::detail::nearestWithin(root, 0x1p-48, [&p](double m) {
@@ -60,36 +73,8 @@ float distanceOf(const Pair& p, bool& tiny) noexcept
     });
 }
 
-// distanceOf() as with gradual underflow in any mode. Where every input is
-// zero or at least 2^-100 in magnitude, a mode could change only the last
-// rounding, of a distance below 2^-126: otherwise the distance is run again
-// with gradual underflow.
-float unflushedDistance(const Pair& p) noexcept
-{
-    bool settled = true;
-    bool zeros = false;
-    for (std::size_t k = 0; k < 3; ++k) {
-        settled = rgbcolor::detail::settles(p.x[k], zeros) && settled;
-        settled = rgbcolor::detail::settles(p.y[k], zeros) && settled;
-    }
-    if (settled) {
-        bool tiny = false;
-        const float d = distanceOf(p, tiny);
-        if (!tiny)
-            return d;
-    }
-    return rgbcolor::detail::withGradualUnderflow(p, [](const Pair& q) {
-        bool tiny = false;
-        return distanceOf(q, tiny);
-    });
-}
-
-Pair pairOf(const rgbcolor::Lab& x, const rgbcolor::Lab& y) noexcept
-{
-    return Pair{{x.L, x.a, x.b}, {y.L, y.a, y.b}};
-}
-
-Pair pairOf(const rgbcolor::Oklab& x, const rgbcolor::Oklab& y) noexcept
+template <class T>
+Pair pairOf(const T& x, const T& y) noexcept
 {
     return Pair{{x.L, x.a, x.b}, {y.L, y.a, y.b}};
 }
@@ -102,22 +87,20 @@ void distances(const T* a, const T* b, std::size_t count, float* out) noexcept
         return;
     // cppcheck-suppress unusedVariable ; it holds the mode for the loop
     const rgbcolor::detail::GradualUnderflow mode;
-    for (std::size_t i = 0; i < count; ++i) {
-        bool tiny = false;
-        out[i] = distanceOf(pairOf(a[i], b[i]), tiny);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = distanceOf(pairOf(a[i], b[i]));
 }
 
 } // namespace
 
 float rgbcolor::deltaE76(const Lab& x, const Lab& y) noexcept
 {
-    return unflushedDistance(pairOf(x, y));
+    return rgbcolor::detail::unflushed(pairOf(x, y), [](const Pair& p) { return distanceOf(p); });
 }
 
 float rgbcolor::deltaEOK(const Oklab& x, const Oklab& y) noexcept
 {
-    return unflushedDistance(pairOf(x, y));
+    return rgbcolor::detail::unflushed(pairOf(x, y), [](const Pair& p) { return distanceOf(p); });
 }
 
 void rgbcolor::deltaE76(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept
