@@ -51,31 +51,30 @@ def main(path):
         print(f"| {case} | " + " | ".join(cells) + " |")
 
     pairs = repetitions(path, PAIRS)
-    names = sorted({pair for pair, _ in pairs})
     others = sorted({way for _, way in pairs if way != LOOP}, key=lambda w: (w != OURS, w))
-    if names:
-        print("\nEvery pair of primaries: each way over the float loop, median ratio of CPU times (IQR)\n")
-        print("| pair | float loop, ns per colour | " + " | ".join(others) + " |")
-        print("|---|---:|" + "---:|" * len(others))
-        for pair in names:
-            loop = pairs.get((pair, LOOP), [])
-            cost = f"{statistics.median(loop) * 1e6 / colours:.3g}" if loop else "-"
-            cells = [cell(pairs.get((pair, w), []), loop) for w in others]
-            print(f"| {pair} | {cost} | " + " | ".join(cells) + " |")
+    baseline_table("Every pair of primaries: each way over the float loop, median ratio of CPU times (IQR)",
+                   "pair", "float loop, ns per colour", pairs, sorted({pair for pair, _ in pairs}), LOOP, others, colours)
 
     rows = repetitions(path, ROWS)
-    functions = list(dict.fromkeys(function for function, _ in rows))
     mixes = [m for m in dict.fromkeys(mix for _, mix in rows) if m != CLEAN]
-    if functions:
-        print("\nEach row function on mixed colours over its time on clean ones: median ratio (IQR)\n")
-        print("| function | ns per colour, clean | " + " | ".join(mixes) + " |")
-        print("|---|---:|" + "---:|" * len(mixes))
-        for function in functions:
-            clean = rows.get((function, CLEAN), [])
-            cost = f"{statistics.median(clean) * 1e6 / colours:.3g}" if clean else "-"
-            cells = [cell(rows.get((function, m), []), clean) for m in mixes]
-            print(f"| {function} | {cost} | " + " | ".join(cells) + " |")
+    baseline_table("Each row function on mixed colours over its time on clean ones: median ratio (IQR)",
+                   "function", "ns per colour, clean", rows, list(dict.fromkeys(function for function, _ in rows)), CLEAN,
+                   mixes, colours)
 
+
+def baseline_table(title, name, base_head, times, keys, base, columns, colours):
+    """A table of each key's cost on `base` in ns a colour, and each column's
+    time over the base's, paired per repetition; nothing where no key ran."""
+    if not keys:
+        return
+    print(f"\n{title}\n")
+    print(f"| {name} | {base_head} | " + " | ".join(columns) + " |")
+    print("|---|---:|" + "---:|" * len(columns))
+    for key in keys:
+        reference = times.get((key, base), [])
+        cost = f"{statistics.median(reference) * 1e6 / colours:.3g}" if reference else "-"
+        cells = [cell(times.get((key, c), []), reference) for c in columns]
+        print(f"| {key} | {cost} | " + " | ".join(cells) + " |")
 
 if __name__ == "__main__":
     main(sys.argv[1])
