@@ -150,6 +150,27 @@ const std::vector<float>& steps()
     return s;
 }
 
+// The number of steps, the rising bit patterns `patterns`, at or below each
+// of a rising run of patterns: a search for the first, then counted on.
+class StepCount
+{
+public:
+    StepCount(const std::vector<std::uint32_t>& patterns, std::uint32_t first)
+        : steps_(patterns), below_(static_cast<std::size_t>(
+                                std::upper_bound(patterns.begin(), patterns.end(), first) - patterns.begin()))
+    {}
+    std::uint32_t at(std::uint32_t u)
+    {
+        while (below_ < steps_.size() && steps_[below_] <= u)
+            ++below_;
+        return static_cast<std::uint32_t>(below_);
+    }
+
+private:
+    const std::vector<std::uint32_t>& steps_;
+    std::size_t below_;
+};
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -171,11 +192,7 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
     const auto expectedCodes = [&stepBits, one](std::uint64_t from, std::size_t n,
                                                 std::vector<std::uint8_t>& codes) {
         codes.resize(n);
-        std::size_t code = 0;
-        if (from < one)
-            code = static_cast<std::size_t>(
-                std::upper_bound(stepBits.begin(), stepBits.end(), static_cast<std::uint32_t>(from)) -
-                stepBits.begin());
+        StepCount count(stepBits, static_cast<std::uint32_t>(from));
         for (std::size_t i = 0; i < n; ++i) {
             const auto u = static_cast<std::uint32_t>(from + i);
             if (u >= one) {
@@ -183,9 +200,7 @@ TEST(SRGBExhaustive, ToSRGB8StepsAtTheReferenceFloats)
                 codes[i] = u <= 0x7F800000u ? 255 : 0;
                 continue;
             }
-            while (code < stepBits.size() && stepBits[code] <= u)
-                ++code;
-            codes[i] = static_cast<std::uint8_t>(code);
+            codes[i] = static_cast<std::uint8_t>(count.at(u));
         }
     };
 
@@ -494,9 +509,7 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
             const std::vector<RGBColor> row = rowOfPatterns(from, n);
             std::vector<std::uint16_t> codes(3 * row.size());
             rgbcolor::toCodes(row.data(), row.size(), codes.data(), f.format);
-            auto below = static_cast<std::size_t>(
-                std::upper_bound(codeSteps.begin(), codeSteps.end(), static_cast<std::uint32_t>(from)) -
-                codeSteps.begin());
+            StepCount below(codeSteps, static_cast<std::uint32_t>(from));
             for (std::size_t i = 0; i < n; ++i) {
                 const auto u = static_cast<std::uint32_t>(from + i);
                 const float x = fromBits(u);
@@ -504,9 +517,7 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
                 if (x >= 1.0f) {
                     expected = static_cast<std::uint32_t>(s + o);
                 } else if (x > 0.0f) {
-                    while (below < codeSteps.size() && codeSteps[below] <= u)
-                        ++below;
-                    expected += static_cast<std::uint32_t>(below);
+                    expected += below.at(u);
                 }
                 const std::uint32_t actual = rgbcolor::toCode(x, f.format);
                 if (actual != expected)
@@ -578,7 +589,7 @@ TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
             // does the code, the number of steps at or below it: it is
             // counted on from the chunk's start. Were the reference ever to
             // fall, the count would run ahead and the codes would differ.
-            std::size_t below = 0;
+            StepCount below(codeSteps, 0);
             for (std::size_t i = 0; i < n; ++i) {
                 const auto u = static_cast<std::uint32_t>(from + i);
                 const float x = fromBits(u);
@@ -590,9 +601,7 @@ TEST(TransferExhaustive, HDR10CodesEveryFloatAtThreeWhites)
                     if (s >= 1.0f) {
                         expected = 1023;
                     } else {
-                        while (below < codeSteps.size() && codeSteps[below] <= bits(s))
-                            ++below;
-                        expected = static_cast<std::uint32_t>(below);
+                        expected = below.at(bits(s));
                     }
                 }
                 const std::uint32_t code = words[i / 3] >> (10 * (i % 3)) & 1023u;
