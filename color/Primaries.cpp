@@ -102,15 +102,7 @@ RGBCOLOR_COLD float combineExactly(const Row& row, const double x[3], float lo, 
         const int c = compare(larger, smaller + denominator * Exact((f + up) / 2.0));
         return c < 0 || (c == 0 && (u & 1u) == 0);
     };
-    while (low < high) {
-        const std::uint32_t mid = low + (high - low) / 2;
-        if (roundsTo(mid))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    const float f = floatOf(low);
-    return sign > 0 ? f : -f;
+    return rgbcolor::detail::bisectPatterns(sign, low, high, roundsTo);
 }
 
 // The float nearest to the row's combination of the finite x: the double

@@ -88,6 +88,31 @@ public:
         return a;
     }
 
+    /// The difference a - b, for a >= b.
+    friend Exact operator-(Exact a, Exact b) noexcept
+    {
+        align(a, b);
+        std::uint64_t borrow = 0;
+        for (std::size_t i = 0; i < a.size; ++i) {
+            const std::uint64_t t = static_cast<std::uint64_t>(a.limbs[i]) - b.limbs[i] - borrow;
+            a.limbs[i] = static_cast<std::uint32_t>(t);
+            borrow = (t >> 32) != 0 ? 1 : 0;
+        }
+        a.trim();
+        return a;
+    }
+
+    /// The nearest double, or nearly: its top 96 bits, within 2^-52 of it
+    /// relatively; +inf beyond double's range.
+    double approximate() const noexcept
+    {
+        double d = 0.0;
+        const std::size_t first = size > 3 ? size - 3 : 0;
+        for (std::size_t i = size; i-- > first;)
+            d += std::ldexp(static_cast<double>(limbs[i]), exponent + static_cast<int>(32 * i));
+        return d;
+    }
+
     /// -1, 0 or 1 as `a` is below, equal to or above `b`.
     friend int compare(Exact a, Exact b) noexcept
     {
@@ -145,6 +170,26 @@ private:
     std::size_t size = 0;
     int exponent = 0;
 };
+
+/// The float of sign `sign` (1 or -1) whose magnitude has the smallest
+/// pattern u in [low, high] for which `roundsTo(u)` holds, for a `roundsTo`
+/// false below some pattern and true from it on, and true at `high`: by
+/// bisection. Where roundsTo(u) tells whether a magnitude stays below the
+/// midpoint above the float u, or at it with u even, that is the float
+/// nearest to it.
+template <class RoundsTo>
+float bisectPatterns(int sign, std::uint32_t low, std::uint32_t high, RoundsTo roundsTo) noexcept
+{
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        if (roundsTo(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const float f = floatOf(low);
+    return sign > 0 ? f : -f;
+}
 
 /// A bound on the relative error of every double estimate handed to
 /// nearest(), with room to spare for each of them.
