@@ -2,6 +2,8 @@
 #ifndef RGBCOLOR_PERCEPTUAL_H
 #define RGBCOLOR_PERCEPTUAL_H
 
+#include "RGBColor.h"
+
 #include <cstddef>
 
 /// Colours in perceptual coordinates, and the differences between them. The
@@ -154,6 +156,56 @@ inline bool operator!=(const HWB& x, const HWB& y) noexcept
 {
     return !(x == y);
 }
+
+// HSL, HSV and HWB, as CSS Color 4 and the usual HSV define them, of the
+// sRGB-encoded components: toHSL(c) is the HSL of encodeSRGB() of each of
+// c's linear components, and fromHSL(hsl) the decodeSRGB() of each encoded
+// component that HSL gives. Every component either way is the float nearest
+// to the exact value of its definition on the floats it is made from, ties
+// to even. A grey has hue 0 and saturation 0; a hue that rounds to 360 is 0.
+// The inverses take any float hue, as a whole number of turns from [0,
+// 360). Out-of-range colours keep working: components beyond [0, 1] give
+// saturations beyond [0, 1], and back. A NaN or infinite component gives
+// NaNs throughout.
+
+/// The HSL of a linear sRGB colour. For largest and smallest encoded
+/// components M and N: l = (M + N) / 2, s = (M - l) / min(l, 1 - l), or 0
+/// where that divides by 0, and the hue of M's sector, red's first on a tie:
+/// 60 (g - b) / (M - N), plus 360 where g < b, for red; 120 + 60 (b - r) /
+/// (M - N) for green; 240 + 60 (r - g) / (M - N) for blue. As in CSS, where
+/// l is beyond [0, 1], s would be negative: it is its magnitude, and the hue
+/// turns by 180 degrees.
+HSL toHSL(const RGBColor& linear) noexcept;
+/// The linear sRGB colour of an HSL colour: each encoded component l - s
+/// min(l, 1 - l) max(-1, min(k - 3, 9 - k, 1)), k = (n + h / 30) mod 12, for
+/// n = 0, 8 and 4 for red, green and blue.
+RGBColor fromHSL(const HSL& hsl) noexcept;
+/// The HSV of a linear sRGB colour: v = M, s = (M - N) / M, or 0 where M is
+/// 0, and toHSL()'s hue before any turn.
+HSV toHSV(const RGBColor& linear) noexcept;
+/// The linear sRGB colour of an HSV colour: each encoded component v - v s
+/// max(0, min(k, 4 - k, 1)), k = (n + h / 60) mod 6, for n = 5, 3 and 1.
+RGBColor fromHSV(const HSV& hsv) noexcept;
+/// The HWB of a linear sRGB colour: w = N, b = 1 - M, and toHSV()'s hue.
+HWB toHWB(const RGBColor& linear) noexcept;
+/// The linear sRGB colour of an HWB colour: the encoded grey w / (w + b)
+/// where w + b >= 1; else each encoded component c (1 - w - b) + w, with c
+/// that of fromHSL({h, 1, 0.5}) before decoding.
+RGBColor fromHWB(const HWB& hwb) noexcept;
+
+/// toHSL() of `count` colours, as the one-colour form gives it. `out` must
+/// not overlap `in`; so for the other rows of the models.
+void toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept;
+/// fromHSL() of `count` colours.
+void fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept;
+/// toHSV() of `count` colours.
+void toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept;
+/// fromHSV() of `count` colours.
+void fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept;
+/// toHWB() of `count` colours.
+void toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept;
+/// fromHWB() of `count` colours.
+void fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept;
 
 // Colour differences.
 

@@ -5,6 +5,7 @@
 // Helpers shared by the colour type's test files.
 #include <rgbcolor/RGBColor.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -24,6 +25,18 @@ inline std::uint32_t bits(float f)
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
+}
+
+/// A float of any finite bit pattern, every exponent alike, from `random`,
+/// a generator of 32-bit words.
+template <class Random>
+float anyFinite(Random& random)
+{
+    for (;;) {
+        const float f = fromBits(static_cast<std::uint32_t>(random()));
+        if (std::isfinite(f))
+            return f;
+    }
 }
 
 /// The nearest singles to 0.7, 1.2 and 1.44.

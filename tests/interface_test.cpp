@@ -103,6 +103,18 @@ static_assert(std::is_same<decltype(rc::toHDR10(nullptr, 0, nullptr)), void>::va
                                                  float*) noexcept = &rc::deltaE76;
 [[maybe_unused]] constexpr void (*differencesOK)(const rc::Oklab*, const rc::Oklab*, std::size_t,
                                                  float*) noexcept = &rc::deltaEOK;
+[[maybe_unused]] constexpr rc::HSL (*toHsl)(const C&) noexcept = &rc::toHSL;
+[[maybe_unused]] constexpr C (*fromHsl)(const rc::HSL&) noexcept = &rc::fromHSL;
+[[maybe_unused]] constexpr rc::HSV (*toHsv)(const C&) noexcept = &rc::toHSV;
+[[maybe_unused]] constexpr C (*fromHsv)(const rc::HSV&) noexcept = &rc::fromHSV;
+[[maybe_unused]] constexpr rc::HWB (*toHwb)(const C&) noexcept = &rc::toHWB;
+[[maybe_unused]] constexpr C (*fromHwb)(const rc::HWB&) noexcept = &rc::fromHWB;
+[[maybe_unused]] constexpr void (*toHslRow)(const C*, std::size_t, rc::HSL*) noexcept = &rc::toHSL;
+[[maybe_unused]] constexpr void (*fromHslRow)(const rc::HSL*, std::size_t, C*) noexcept = &rc::fromHSL;
+[[maybe_unused]] constexpr void (*toHsvRow)(const C*, std::size_t, rc::HSV*) noexcept = &rc::toHSV;
+[[maybe_unused]] constexpr void (*fromHsvRow)(const rc::HSV*, std::size_t, C*) noexcept = &rc::fromHSV;
+[[maybe_unused]] constexpr void (*toHwbRow)(const C*, std::size_t, rc::HWB*) noexcept = &rc::toHWB;
+[[maybe_unused]] constexpr void (*fromHwbRow)(const rc::HWB*, std::size_t, C*) noexcept = &rc::fromHWB;
 // The perceptual coordinates are plain aggregates of three floats.
 template <class T>
 constexpr bool plainTriple = std::is_aggregate<T>::value&& std::is_trivially_copyable<T>::value &&

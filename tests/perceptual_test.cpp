@@ -174,14 +174,6 @@ TEST(ColourDifferences, MatchMPFROnRandomPairs)
     std::uniform_real_distribution<float> axis(-128.0f, 127.0f);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_real_distribution<float> okAxis(-0.4f, 0.4f);
-    std::uniform_int_distribution<std::uint32_t> pattern(0, 0xFFFFFFFFu);
-    const auto finite = [&] {
-        for (;;) {
-            const float f = fromBits(pattern(random));
-            if (std::isfinite(f))
-                return f;
-        }
-    };
     std::vector<Lab> a;
     std::vector<Lab> b;
     for (int i = 0; i < 1000000; ++i) {
@@ -195,8 +187,8 @@ TEST(ColourDifferences, MatchMPFROnRandomPairs)
             b.push_back({unit(random), okAxis(random), okAxis(random)});
             break;
         default:
-            a.push_back({finite(), finite(), finite()});
-            b.push_back({finite(), finite(), finite()});
+            a.push_back({anyFinite(random), anyFinite(random), anyFinite(random)});
+            b.push_back({anyFinite(random), anyFinite(random), anyFinite(random)});
         }
     }
     EXPECT_EQ(wrongOf(a, b), 0u);

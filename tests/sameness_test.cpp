@@ -319,6 +319,42 @@ const Operation operations[] = {
          d.add(rows[1]);
      },
      0xDACE34B67F2D0D4Du},
+    // One input in four, chosen by s's bits, and the rows one in sixteen:
+    // they run the same steps, and under emulation every one counts.
+    {"HSL, HSV and HWB",
+     [](Digest& d, const Input& in) {
+         if ((bits(in.s) & 0x30u) != 0)
+             return;
+         const rgbcolor::HSL hsl = rgbcolor::toHSL(in.a);
+         const rgbcolor::HSV hsv = rgbcolor::toHSV(in.a);
+         const rgbcolor::HWB hwb = rgbcolor::toHWB(moderate(in.b));
+         d.add(RGBColor(hsl.h, hsl.s, hsl.l));
+         d.add(RGBColor(hsv.h, hsv.s, hsv.v));
+         d.add(RGBColor(hwb.h, hwb.w, hwb.b));
+         d.add(rgbcolor::fromHSL({in.b.r, in.b.g, in.b.b}));
+         d.add(rgbcolor::fromHSV({in.a.r, in.a.g, in.s}));
+         d.add(rgbcolor::fromHWB({in.b.g, in.s, in.a.b}));
+         if ((bits(in.s) & 0xC0u) != 0)
+             return;
+         // The rows, one colour each.
+         rgbcolor::HSL hslRow;
+         rgbcolor::HSV hsvRow;
+         rgbcolor::HWB hwbRow;
+         rgbcolor::toHSL(&in.b, 1, &hslRow);
+         rgbcolor::toHSV(&in.b, 1, &hsvRow);
+         rgbcolor::toHWB(&in.a, 1, &hwbRow);
+         d.add(RGBColor(hslRow.h, hslRow.s, hslRow.l));
+         d.add(RGBColor(hsvRow.h, hsvRow.s, hsvRow.v));
+         d.add(RGBColor(hwbRow.h, hwbRow.w, hwbRow.b));
+         RGBColor back[3];
+         rgbcolor::fromHSL(&hsl, 1, back);
+         rgbcolor::fromHSV(&hsv, 1, back + 1);
+         rgbcolor::fromHWB(&hwb, 1, back + 2);
+         d.add(back[0]);
+         d.add(back[1]);
+         d.add(back[2]);
+     },
+     0xE85051D2F2C17ED9u},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

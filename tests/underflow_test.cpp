@@ -301,6 +301,51 @@ std::vector<Named> functionProbes()
                           std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
                           return out;
                       }});
+    probes.push_back({"HSL, HSV and HWB both ways, one colour and rows", [&colours] {
+                          // The special colours in, and their components as cylinders out,
+                          // subnormal saturations and lightnesses among them.
+                          std::vector<std::uint32_t> out;
+                          const auto add3 = [&out](float x, float y, float z) {
+                              out.push_back(bits(x));
+                              out.push_back(bits(y));
+                              out.push_back(bits(z));
+                          };
+                          std::vector<rgbcolor::HSL> hsl(colours.size());
+                          std::vector<rgbcolor::HSV> hsv(colours.size());
+                          std::vector<rgbcolor::HWB> hwb(colours.size());
+                          std::vector<RGBColor> back(colours.size());
+                          rgbcolor::toHSL(colours.data(), colours.size(), hsl.data());
+                          rgbcolor::toHSV(colours.data(), colours.size(), hsv.data());
+                          rgbcolor::toHWB(colours.data(), colours.size(), hwb.data());
+                          for (std::size_t i = 0; i < colours.size(); ++i) {
+                              const RGBColor& c = colours[i];
+                              const rgbcolor::HSL a = rgbcolor::toHSL(c);
+                              const rgbcolor::HSV b = rgbcolor::toHSV(c);
+                              const rgbcolor::HWB w = rgbcolor::toHWB(c);
+                              add3(a.h, a.s, a.l);
+                              add3(b.h, b.s, b.v);
+                              add3(w.h, w.w, w.b);
+                              add3(hsl[i].h, hsl[i].s, hsl[i].l);
+                              add3(hsv[i].h, hsv[i].s, hsv[i].v);
+                              add3(hwb[i].h, hwb[i].w, hwb[i].b);
+                              hsl[i] = {c.r, c.g, c.b};
+                              hsv[i] = {c.r, c.g, c.b};
+                              hwb[i] = {c.r, c.g, c.b};
+                              for (const RGBColor& d : {rgbcolor::fromHSL(hsl[i]), rgbcolor::fromHSV(hsv[i]),
+                                                        rgbcolor::fromHWB(hwb[i])})
+                                  add(out, d);
+                          }
+                          rgbcolor::fromHSL(hsl.data(), hsl.size(), back.data());
+                          for (const RGBColor& c : back)
+                              add(out, c);
+                          rgbcolor::fromHSV(hsv.data(), hsv.size(), back.data());
+                          for (const RGBColor& c : back)
+                              add(out, c);
+                          rgbcolor::fromHWB(hwb.data(), hwb.size(), back.data());
+                          for (const RGBColor& c : back)
+                              add(out, c);
+                          return out;
+                      }});
     probes.push_back(
         {"text in and out", [&colours] {
              std::vector<std::uint32_t> out;

@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: MIT
+// HSL, HSV and HWB of sRGB-encoded components. Each result is a rational
+// function of the floats it is made from, rounded once: detail::nearestRatio
+// gives the float nearest to it from a double estimate with a bound, or,
+// where that bound does not settle it, from exact comparisons.
+#include "Perceptual.h"
+
+#include "SRGB.h"
+#include "detail/Polynomial.h"
+#include "detail/Underflow.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+using rgbcolor::detail::nearestRatio;
+using rgbcolor::detail::Polynomial;
+using Factor = Polynomial::Factor;
+
+// A factor of up to three addends.
+Factor of(double a, double b = 0.0, double c = 0.0) noexcept
+{
+    return Factor{a, b, c};
+}
+
+// The float nearest to p / q, for an exact q > 0.
+float nearestOver(const Polynomial& p, double q) noexcept
+{
+    return nearestRatio(p, Polynomial().add(q));
+}
+
+// Whether x + y is exact in double, for floats or small integers x and y:
+// where neither is below the other by more than 2^-27, the sum spans at most
+// 53 bits. Such a sum, halved or not, is then rounded once to float, and
+// correctly, whatever precision the steps are taken in.
+bool exactSum(double x, double y) noexcept
+{
+    const double a = std::fabs(x);
+    const double b = std::fabs(y);
+    return a == 0.0 || b == 0.0 || (a >= b * 0x1p-27 && b >= a * 0x1p-27);
+}
+
+// Three floats in, or out: the components of a colour, or of a cylinder.
+struct Triple {
+    float v[3];
+};
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+bool finite(const Triple& t) noexcept
+{
+    return std::isfinite(t.v[0]) && std::isfinite(t.v[1]) && std::isfinite(t.v[2]);
+}
+
+// f(t), with gradual underflow where a component is subnormal or near it.
+// Elsewhere every double step below stays far from double's subnormals, and
+// nearestRatio() makes its small results from bit patterns, so the mode
+// changes nothing.
+template <class F>
+Triple unflushed(const Triple& t, F f) noexcept
+{
+    bool zero = false;
+    if (rgbcolor::detail::settles(t.v[0], zero) && rgbcolor::detail::settles(t.v[1], zero) &&
+        rgbcolor::detail::settles(t.v[2], zero))
+        return f(t);
+    return rgbcolor::detail::withGradualUnderflow(t, f);
+}
+
+// What the three models share of encoded components: the largest and the
+// smallest, and the hue.
+struct Extremes {
+    double largest;
+    double smallest;
+    // The hue's sector, in units of 60 degrees, and the two components whose
+    // difference over largest - smallest places it in the sector.
+    int sector;
+    double x;
+    double y;
+};
+
+// The largest component decides the sector, red before green before blue on
+// a tie: red's hue is 60 (g - b) / d, plus 360 where g < b; green's 120 +
+// 60 (b - r) / d; blue's 240 + 60 (r - g) / d, for d = largest - smallest.
+Extremes extremesOf(const Triple& e) noexcept
+{
+    const double r = e.v[0];
+    const double g = e.v[1];
+    const double b = e.v[2];
+    const double largest = r >= g && r >= b ? r : (g >= b ? g : b);
+    const double smallest = r <= g && r <= b ? r : (g <= b ? g : b);
+    if (largest == r)
+        return {largest, smallest, g < b ? 6 : 0, g, b};
+    if (largest == g)
+        return {largest, smallest, 2, b, r};
+    return {largest, smallest, 4, r, g};
+}
+
+// The hue 60 (k d + x - y) / d in degrees for sector k, turned by 180
+// degrees where `turned`, for d > 0. Each term of the numerator is
+// non-negative, so its estimate has no cancellation: where x < y, k d + x -
+// y is (k - 1) d + (largest - y) + (x - smallest). A hue at 360 exactly (five
+// sectors turned and x - y = d), or rounding to it, is 0.
+float hueOf(const Extremes& c, bool turned) noexcept
+{
+    int k = c.sector + (turned ? 3 : 0);
+    // Seven or more sectors is a full turn and more: x - y >= -d.
+    if (k >= 7)
+        k -= 6;
+    Polynomial p;
+    if (c.x >= c.y) {
+        if (k > 0)
+            p.add(60.0 * k, of(c.largest, -c.smallest));
+        p.add(60.0, of(c.x, -c.y));
+    } else {
+        if (k > 1)
+            p.add(60.0 * (k - 1), of(c.largest, -c.smallest));
+        p.add(60.0, of(c.largest, -c.y)).add(60.0, of(c.x, -c.smallest));
+    }
+    const float h = nearestRatio(p, Polynomial().add(1.0, of(c.largest, -c.smallest)));
+    return h == 360.0f ? 0.0f : h;
+}
+
+Triple hslOf(const Triple& e) noexcept
+{
+    if (!finite(e))
+        return {{nan, nan, nan}};
+    const Extremes c = extremesOf(e);
+    if (c.largest == c.smallest)
+        return {{0.0f, 0.0f, static_cast<float>(c.largest)}};
+    const double M = c.largest;
+    const double N = c.smallest;
+    const float l = exactSum(M, N) ? static_cast<float>((M + N) / 2.0)
+                                   : nearestOver(Polynomial().add(1.0, of(M, N)), 2.0);
+    // s = (M - l) / min(l, 1 - l): d / (M + N) where l <= 1/2, d / (2 - M - N)
+    // above; 0 where that is 0, and where it is negative the hue turns.
+    const bool lower = Polynomial().add(1.0, of(M, N, -1.0)).sign() <= 0;
+    const auto denominator = [&](double sign) -> Polynomial {
+        Polynomial q;
+        if (lower)
+            q.add(sign, of(M, N));
+        else
+            q.add(sign, of(1.0, -M)).add(sign, of(1.0, -N));
+        return q;
+    };
+    const int sign = denominator(1.0).sign();
+    if (sign == 0)
+        return {{hueOf(c, false), 0.0f, l}};
+    const float s = nearestRatio(Polynomial().add(1.0, of(M, -N)), denominator(sign));
+    return {{hueOf(c, sign < 0), s, l}};
+}
+
+Triple hsvOf(const Triple& e) noexcept
+{
+    if (!finite(e))
+        return {{nan, nan, nan}};
+    const Extremes c = extremesOf(e);
+    const auto v = static_cast<float>(c.largest);
+    if (c.largest == c.smallest || c.largest == 0.0)
+        return {{c.largest == c.smallest ? 0.0f : hueOf(c, false), 0.0f, v}};
+    // s = (M - N) / M, of the sign of M.
+    const double sign = c.largest > 0.0 ? 1.0 : -1.0;
+    const float s = nearestOver(Polynomial().add(sign, of(c.largest, -c.smallest)), std::fabs(c.largest));
+    return {{hueOf(c, false), s, v}};
+}
+
+Triple hwbOf(const Triple& e) noexcept
+{
+    if (!finite(e))
+        return {{nan, nan, nan}};
+    const Extremes c = extremesOf(e);
+    const float black = exactSum(1.0, -c.largest)
+                            ? static_cast<float>(1.0 - c.largest)
+                            : nearestOver(Polynomial().add(1.0, of(1.0, -c.largest)), 1.0);
+    const float hue = c.largest == c.smallest ? 0.0f : hueOf(c, false);
+    return {{hue, static_cast<float>(c.smallest), black}};
+}
+
+// Where a hue puts one component on the models' piecewise-linear curve: the
+// hue h reduced to r = fmod(h, 360), and the component's position p = r +
+// offset, taken into [0, 360) by whole turns: p = r + shift.
+struct Position {
+    double r;
+    double shift;
+};
+
+Position positionOf(double r, double offset) noexcept
+{
+    double shift = offset + (r < 0.0 ? 360.0 : 0.0);
+    if (r >= 360.0 - shift)
+        shift -= 360.0;
+    return {r, shift};
+}
+
+// The curve of HSL and HWB at position p in degrees, 30 t: -30 up to 60 and
+// from 300, 30 from 120 to 240, and between them p - 90 and 270 - p. Flat
+// pieces give `flat` -1 or 1 and 0 else; the sloped ones the factor
+// (p - 90 or 270 - p) as addends of r.
+struct Slope {
+    int flat;
+    Factor rise;
+};
+
+Slope hslCurve(const Position& p) noexcept
+{
+    const double r = p.r;
+    const double s = p.shift;
+    if (r <= 60.0 - s || r >= 300.0 - s)
+        return {-1, {}};
+    if (r >= 120.0 - s && r <= 240.0 - s)
+        return {1, {}};
+    if (r < 120.0 - s)
+        return {0, of(s - 90.0, r)};
+    return {0, of(270.0 - s, -r)};
+}
+
+// The curve of HSV, 60 t: p up to 60, 60 from 60 to 180, 240 - p from 180
+// to 240, 0 from 240; `flat` is 1 where t is 1 and -1 where it is 0.
+Slope hsvCurve(const Position& p) noexcept
+{
+    const double r = p.r;
+    const double s = p.shift;
+    if (r >= 240.0 - s)
+        return {-1, {}};
+    if (r >= 60.0 - s && r <= 180.0 - s)
+        return {1, {}};
+    if (r < 60.0 - s)
+        return {0, of(s, r)};
+    return {0, of(240.0 - s, -r)};
+}
+
+// The decoded colour of three encoded components.
+Triple decoded(const Triple& e) noexcept
+{
+    return {{rgbcolor::decodeSRGB(e.v[0]), rgbcolor::decodeSRGB(e.v[1]), rgbcolor::decodeSRGB(e.v[2])}};
+}
+
+// Each encoded component of HSL: l - s min(l, 1 - l) t, where t is 30 t / 30
+// of hslCurve at offsets 0, 240 and 120 degrees.
+Triple fromHslOf(const Triple& in) noexcept
+{
+    if (!finite(in))
+        return {{nan, nan, nan}};
+    const double h = in.v[0];
+    const double s = in.v[1];
+    const double l = in.v[2];
+    const double r = std::fmod(h, 360.0);
+    const bool lower = l <= 0.5;
+    const double offsets[3] = {0.0, 240.0, 120.0};
+    Triple e{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Slope t = hslCurve(positionOf(r, offsets[i]));
+        Polynomial p;
+        double q = 1.0;
+        if (t.flat != 0) {
+            // l - flat s m, for m = l or 1 - l.
+            if (lower)
+                p.add(1.0, of(l), of(1.0, -t.flat * s));
+            else
+                p.add(1.0, of(l)).add(-t.flat, of(s), of(1.0, -l));
+        } else {
+            p.add(30.0, of(l)).add(-1.0, of(s), lower ? of(l) : of(1.0, -l), t.rise);
+            q = 30.0;
+        }
+        e.v[i] = nearestOver(p, q);
+    }
+    return decoded(e);
+}
+
+// Each encoded component of HSV: v - v s t, t of hsvCurve at 300, 180 and 60.
+Triple fromHsvOf(const Triple& in) noexcept
+{
+    if (!finite(in))
+        return {{nan, nan, nan}};
+    const double h = in.v[0];
+    const double s = in.v[1];
+    const double v = in.v[2];
+    const double r = std::fmod(h, 360.0);
+    const double offsets[3] = {300.0, 180.0, 60.0};
+    Triple e{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Slope t = hsvCurve(positionOf(r, offsets[i]));
+        if (t.flat < 0) {
+            e.v[i] = in.v[2];
+        } else if (t.flat > 0) {
+            e.v[i] = nearestOver(Polynomial().add(1.0, of(v), of(1.0, -s)), 1.0);
+        } else {
+            e.v[i] = nearestOver(Polynomial().add(60.0, of(v)).add(-1.0, of(v), of(s), t.rise), 60.0);
+        }
+    }
+    return decoded(e);
+}
+
+// Each encoded component of HWB: w / (w + b) where w + b >= 1; else the
+// component c of fully saturated HSL at lightness 1/2, (30 - 30 t) / 60,
+// scaled: c (1 - w - b) + w.
+Triple fromHwbOf(const Triple& in) noexcept
+{
+    if (!finite(in))
+        return {{nan, nan, nan}};
+    const double h = in.v[0];
+    const double w = in.v[1];
+    const double b = in.v[2];
+    if (Polynomial().add(1.0, of(w, b, -1.0)).sign() >= 0) {
+        const float grey = nearestRatio(Polynomial().add(1.0, of(w)), Polynomial().add(1.0, of(w, b)));
+        return decoded({{grey, grey, grey}});
+    }
+    // 1 - w - b with the larger of w and b taken first, where 1 - it is
+    // exact or the second step cannot cancel.
+    const Factor rest = w >= b ? of(1.0, -w, -b) : of(1.0, -b, -w);
+    const double r = std::fmod(h, 360.0);
+    const double offsets[3] = {0.0, 240.0, 120.0};
+    Triple e{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Slope t = hslCurve(positionOf(r, offsets[i]));
+        if (t.flat > 0) {
+            e.v[i] = in.v[1];
+        } else if (t.flat < 0) {
+            e.v[i] = nearestOver(Polynomial().add(1.0, of(1.0, -b)), 1.0);
+        } else {
+            // 30 - 30 t, as addends of r.
+            const Factor fall = of(30.0 - t.rise.a, -t.rise.b);
+            e.v[i] = nearestOver(Polynomial().add(1.0, fall, rest).add(60.0, of(w)), 60.0);
+        }
+    }
+    return decoded(e);
+}
+
+Triple encodedOf(const rgbcolor::RGBColor& linear) noexcept
+{
+    return {{rgbcolor::encodeSRGB(linear.r), rgbcolor::encodeSRGB(linear.g), rgbcolor::encodeSRGB(linear.b)}};
+}
+
+template <class F>
+Triple fromLinear(const rgbcolor::RGBColor& linear, F f) noexcept
+{
+    return unflushed(encodedOf(linear), f);
+}
+
+rgbcolor::RGBColor asColor(const Triple& t) noexcept
+{
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+// A row of one-value conversions.
+template <class In, class Out>
+void rowOf(const In* in, std::size_t count, Out* out, Out (*convert)(const In&) noexcept) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = convert(in[i]);
+}
+
+} // namespace
+
+rgbcolor::HSL rgbcolor::toHSL(const RGBColor& linear) noexcept
+{
+    const Triple t = fromLinear(linear, hslOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::RGBColor rgbcolor::fromHSL(const HSL& hsl) noexcept
+{
+    return asColor(unflushed(Triple{{hsl.h, hsl.s, hsl.l}}, fromHslOf));
+}
+
+rgbcolor::HSV rgbcolor::toHSV(const RGBColor& linear) noexcept
+{
+    const Triple t = fromLinear(linear, hsvOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::RGBColor rgbcolor::fromHSV(const HSV& hsv) noexcept
+{
+    return asColor(unflushed(Triple{{hsv.h, hsv.s, hsv.v}}, fromHsvOf));
+}
+
+rgbcolor::HWB rgbcolor::toHWB(const RGBColor& linear) noexcept
+{
+    const Triple t = fromLinear(linear, hwbOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::RGBColor rgbcolor::fromHWB(const HWB& hwb) noexcept
+{
+    return asColor(unflushed(Triple{{hwb.h, hwb.w, hwb.b}}, fromHwbOf));
+}
+
+void rgbcolor::toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept
+{
+    rowOf(in, count, out, toHSL);
+}
+
+void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
+{
+    rowOf(in, count, out, fromHSL);
+}
+
+void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
+{
+    rowOf(in, count, out, toHSV);
+}
+
+void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
+{
+    rowOf(in, count, out, fromHSV);
+}
+
+void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
+{
+    rowOf(in, count, out, toHWB);
+}
+
+void rgbcolor::fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept
+{
+    rowOf(in, count, out, fromHWB);
+}
