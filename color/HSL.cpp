@@ -7,6 +7,7 @@
 
 #include "SRGB.h"
 #include "detail/Polynomial.h"
+#include "detail/Rows.h"
 #include "detail/Underflow.h"
 
 #include <cmath>
@@ -343,14 +344,6 @@ rgbcolor::RGBColor asColor(const Triple& t) noexcept
     return {t.v[0], t.v[1], t.v[2]};
 }
 
-// A row of one-value conversions.
-template <class In, class Out>
-void rowOf(const In* in, std::size_t count, Out* out, Out (*convert)(const In&) noexcept) noexcept
-{
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = convert(in[i]);
-}
-
 } // namespace
 
 rgbcolor::HSL rgbcolor::toHSL(const RGBColor& linear) noexcept
@@ -388,30 +381,30 @@ rgbcolor::RGBColor rgbcolor::fromHWB(const HWB& hwb) noexcept
 
 void rgbcolor::toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept
 {
-    rowOf(in, count, out, toHSL);
+    rgbcolor::detail::eachOf(in, count, out, toHSL);
 }
 
 void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
 {
-    rowOf(in, count, out, fromHSL);
+    rgbcolor::detail::eachOf(in, count, out, fromHSL);
 }
 
 void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
 {
-    rowOf(in, count, out, toHSV);
+    rgbcolor::detail::eachOf(in, count, out, toHSV);
 }
 
 void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
 {
-    rowOf(in, count, out, fromHSV);
+    rgbcolor::detail::eachOf(in, count, out, fromHSV);
 }
 
 void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
 {
-    rowOf(in, count, out, toHWB);
+    rgbcolor::detail::eachOf(in, count, out, toHWB);
 }
 
 void rgbcolor::fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept
 {
-    rowOf(in, count, out, fromHWB);
+    rgbcolor::detail::eachOf(in, count, out, fromHWB);
 }

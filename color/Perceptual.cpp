@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "Perceptual.h"
 
+#include "detail/DoubleDouble.h"
 #include "detail/Exact.h"
+#include "detail/Precision.h"
+#include "detail/Rows.h"
 #include "detail/Underflow.h"
 
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -111,4 +115,366 @@ void rgbcolor::deltaE76(const Lab* a, const Lab* b, std::size_t count, float* ou
 void rgbcolor::deltaEOK(const Oklab* a, const Oklab* b, std::size_t count, float* out) noexcept
 {
     distances(a, b, count, out);
+}
+
+namespace {
+
+// Polar forms. The angles in double-double, every step of it plain double
+// arithmetic taken with double rounding on x87 too, within 2^-99 of the real
+// angle or trigonometric value; each result is rounded from it to the
+// nearest float, ties to even. Where the real value lies nearer than 2^-99
+// of itself to a midpoint, that rounding can fall on the other side: so each
+// such result is faithful, within an ulp, and nearest everywhere else. The
+// angles whose values are rational, where a real value can be a float or a
+// midpoint, are settled exactly: hues of 0, 45, 90 and their multiples, and
+// the sines and cosines of multiples of 30 and 90 degrees.
+
+using rgbcolor::detail::DoubleDouble;
+using rgbcolor::detail::wide;
+
+// The tables, each entry the double-double nearest to its real value, made
+// with MPFR at 400 bits.
+
+// atan(k / 32) in degrees, for k = 0 to 32.
+const DoubleDouble atanDegreesTable[33] = {
+    {0x0p+0, 0x0p+0},                               // atan(0 / 32) in degrees
+    {0x1.ca3794e52e2a8p+0, -0x1.b18cf3a9c5ffp-54},  // atan(1 / 32) in degrees
+    {0x1.c9c55326164cfp+1, -0x1.88708ff33aabap-55}, // atan(2 / 32) in degrees
+    {0x1.56c5d6668a4b3p+2, -0x1.fed98a21ac307p-53}, // atan(3 / 32) in degrees
+    {0x1.c80044927fe83p+2, -0x1.2a9346eb4b87bp-53}, // atan(4 / 32) in degrees
+    {0x1.1c2e5c194d0bp+3, 0x1.6109e7ac86fa3p-51},   // atan(5 / 32) in degrees
+    {0x1.53d4374d3c2a3p+3, 0x1.c5b7fa992d71fp-52},  // atan(6 / 32) in degrees
+    {0x1.8ad9cd905cd23p+3, -0x1.aa32691274d02p-51}, // atan(7 / 32) in degrees
+    {0x1.c128e80fae02ep+3, -0x1.0fc10e257c651p-53}, // atan(8 / 32) in degrees
+    {0x1.f6ad293d8a981p+3, 0x1.8ffa0b91f5008p-51},  // atan(9 / 32) in degrees
+    {0x1.15aa15bcab87ep+4, 0x1.2f23fe5f78d35p-52},  // atan(10 / 32) in degrees
+    {0x1.2f86ca5693b95p+4, -0x1.921d12e9bd286p-51}, // atan(11 / 32) in degrees
+    {0x1.48e58fac13547p+4, 0x1.bdef92fae944fp-51},  // atan(12 / 32) in degrees
+    {0x1.61c04ce8103cap+4, 0x1.cb0f408701ac7p-51},  // atan(13 / 32) in degrees
+    {0x1.7a11ee6220071p+4, -0x1.63c539bb8dcc2p-55}, // atan(14 / 32) in degrees
+    {0x1.91d65d1b06e47p+4, 0x1.bba81c7320b23p-51},  // atan(15 / 32) in degrees
+    {0x1.a90a731a61dc4p+4, -0x1.80b27b26e182bp-51}, // atan(16 / 32) in degrees
+    {0x1.bfabed561cab5p+4, -0x1.4f228abff8141p-50}, // atan(17 / 32) in degrees
+    {0x1.d5b95bc76511p+4, 0x1.6f006acd20fc1p-52},   // atan(18 / 32) in degrees
+    {0x1.eb32104600588p+4, -0x1.cdc8f191d54cdp-50}, // atan(19 / 32) in degrees
+    {0x1.000b0659f5545p+5, 0x1.0e62435c62f2fp-49},  // atan(20 / 32) in degrees
+    {0x1.0a32f878c76f4p+5, 0x1.ef68cf8c9d5bbp-49},  // atan(21 / 32) in degrees
+    {0x1.141174800a666p+5, 0x1.e004defca5108p-50},  // atan(22 / 32) in degrees
+    {0x1.1da74dd22fa17p+5, -0x1.38573f69caa41p-51}, // atan(23 / 32) in degrees
+    {0x1.26f58ce59e23cp+5, 0x1.80b27b26e182bp-50},  // atan(24 / 32) in degrees
+    {0x1.2ffd676f5018p+5, 0x1.1391e62807a1p-50},    // atan(25 / 32) in degrees
+    {0x1.38c03916765b8p+5, 0x1.50a2d34ee705p-49},   // atan(26 / 32) in degrees
+    {0x1.413f7cbb39bbep+5, 0x1.cb329a1df12d3p-49},  // atan(27 / 32) in degrees
+    {0x1.497cc65551cf8p+5, -0x1.2dd089737cc28p-49}, // atan(28 / 32) in degrees
+    {0x1.5179bd6aca3a8p+5, 0x1.67cc66a04f573p-49},  // atan(29 / 32) in degrees
+    {0x1.5938181bde651p+5, 0x1.ea28ab192aaf3p-51},  // atan(30 / 32) in degrees
+    {0x1.60b996be388b1p+5, -0x1.c843a99069d6dp-51}, // atan(31 / 32) in degrees
+    {0x1.68p+5, 0x0p+0},                            // atan(32 / 32) in degrees
+};
+
+// 1 / (2 n + 1), for n = 1 to 9.
+const DoubleDouble oddReciprocals[9] = {
+    {0x1.5555555555555p-2, 0x1.5555555555555p-56},  // 1 / 3
+    {0x1.999999999999ap-3, -0x1.999999999999ap-57}, // 1 / 5
+    {0x1.2492492492492p-3, 0x1.2492492492492p-57},  // 1 / 7
+    {0x1.c71c71c71c71cp-4, 0x1.c71c71c71c71cp-58},  // 1 / 9
+    {0x1.745d1745d1746p-4, -0x1.745d1745d1746p-59}, // 1 / 11
+    {0x1.3b13b13b13b14p-4, -0x1.3b13b13b13b14p-58}, // 1 / 13
+    {0x1.1111111111111p-4, 0x1.1111111111111p-60},  // 1 / 15
+    {0x1.e1e1e1e1e1e1ep-5, 0x1.e1e1e1e1e1e1ep-61},  // 1 / 17
+    {0x1.af286bca1af28p-5, 0x1.af286bca1af28p-59},  // 1 / 19
+};
+
+// 1 / n!, for n = 1 to 29.
+const DoubleDouble factorialReciprocals[29] = {
+    {0x1p+0, 0x0p+0},                                 // 1 / 1!
+    {0x1p-1, 0x0p+0},                                 // 1 / 2!
+    {0x1.5555555555555p-3, 0x1.5555555555555p-57},    // 1 / 3!
+    {0x1.5555555555555p-5, 0x1.5555555555555p-59},    // 1 / 4!
+    {0x1.1111111111111p-7, 0x1.1111111111111p-63},    // 1 / 5!
+    {0x1.6c16c16c16c17p-10, -0x1.f49f49f49f49fp-65},  // 1 / 6!
+    {0x1.a01a01a01a01ap-13, 0x1.a01a01a01a01ap-73},   // 1 / 7!
+    {0x1.a01a01a01a01ap-16, 0x1.a01a01a01a01ap-76},   // 1 / 8!
+    {0x1.71de3a556c734p-19, -0x1.c154f8ddc6cp-73},    // 1 / 9!
+    {0x1.27e4fb7789f5cp-22, 0x1.cbbc05b4fa99ap-76},   // 1 / 10!
+    {0x1.ae64567f544e4p-26, -0x1.c062e06d1f209p-80},  // 1 / 11!
+    {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},  // 1 / 12!
+    {0x1.6124613a86d09p-33, 0x1.f28e0cc748ebep-87},   // 1 / 13!
+    {0x1.93974a8c07c9dp-37, 0x1.05d6f8a2efd1fp-92},   // 1 / 14!
+    {0x1.ae7f3e733b81fp-41, 0x1.1d8656b0ee8cbp-97},   // 1 / 15!
+    {0x1.ae7f3e733b81fp-45, 0x1.1d8656b0ee8cbp-101},  // 1 / 16!
+    {0x1.952c77030ad4ap-49, 0x1.ac981465ddc6cp-103},  // 1 / 17!
+    {0x1.6827863b97d97p-53, 0x1.eec01221a8b0bp-107},  // 1 / 18!
+    {0x1.2f49b46814157p-57, 0x1.2650f61dbdcb4p-112},  // 1 / 19!
+    {0x1.e542ba4020225p-62, 0x1.ea72b4afe3c2fp-120},  // 1 / 20!
+    {0x1.71b8ef6dcf572p-66, -0x1.d043ae40c4647p-120}, // 1 / 21!
+    {0x1.0ce396db7f853p-70, -0x1.aebcdbd20331cp-124}, // 1 / 22!
+    {0x1.761b41316381ap-75, -0x1.3423c7d91404fp-130}, // 1 / 23!
+    {0x1.f2cf01972f578p-80, -0x1.9ada5fcc1ab14p-135}, // 1 / 24!
+    {0x1.3f3ccdd165fa9p-84, -0x1.58ddadf344487p-139}, // 1 / 25!
+    {0x1.88e85fc6a4e5ap-89, -0x1.71c37ebd1654p-143},  // 1 / 26!
+    {0x1.d1ab1c2dccea3p-94, 0x1.054d0c78aea14p-149},  // 1 / 27!
+    {0x1.0a18a2635085dp-98, 0x1.b9e2e28e1aa54p-153},  // 1 / 28!
+    {0x1.259f98b4358adp-103, 0x1.eaf8c39dd9bc5p-157}, // 1 / 29!
+};
+
+const DoubleDouble degreesPerRadian = {0x1.ca5dc1a63c1f8p+5, -0x1.1e7ab456405f9p-49};
+const DoubleDouble radiansPerDegree = {0x1.1df46a2529d39p-6, 0x1.5c1d8becdd291p-62};
+const DoubleDouble halfRootThree = {0x1.bb67ae8584caap-1, 0x1.cec95d0b5c1e3p-55};
+const DoubleDouble halfRootTwo = {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55};
+
+// atan(t) in degrees, for t in [0, 1]: atan(c) from the table, c = k / 32
+// the nearest, and atan(u) for u = (t - c) / (1 + t c), |u| <= 1/64 or so,
+// by its series to u^19, whose rest is below 2^-110 of it.
+DoubleDouble atanDegrees(DoubleDouble t) noexcept
+{
+    // t.hi 32 is exact and at most 32 or so: its floor after adding 1/2.
+    const auto k = static_cast<int>(std::floor(t.hi * 32.0 + 0.5));
+    const DoubleDouble c = wide(static_cast<double>(k) / 32.0);
+    const DoubleDouble u = (t - c) / (wide(1.0) + t * c);
+    const DoubleDouble u2 = u * u;
+    DoubleDouble s = oddReciprocals[8];
+    for (int n = 7; n >= 0; --n)
+        s = oddReciprocals[n] - u2 * s;
+    s = wide(1.0) - u2 * s;
+    return atanDegreesTable[k] + u * s * degreesPerRadian;
+}
+
+// sin x and cos x for |x| <= pi / 4 + a little, by their series to x^29 and
+// x^28, whose rests are below 2^-112.
+DoubleDouble sine(DoubleDouble x) noexcept
+{
+    const DoubleDouble x2 = x * x;
+    DoubleDouble s = factorialReciprocals[28];
+    for (int n = 26; n >= 0; n -= 2) {
+        s = factorialReciprocals[n] - x2 * s;
+    }
+    return x * s;
+}
+
+DoubleDouble cosine(DoubleDouble x) noexcept
+{
+    const DoubleDouble x2 = x * x;
+    DoubleDouble s = factorialReciprocals[27];
+    for (int n = 25; n >= 1; n -= 2)
+        s = factorialReciprocals[n] - x2 * s;
+    return wide(1.0) - x2 * s;
+}
+
+// The hue of (a, b) in degrees, in [0, 360), for a, b not both 0 and not
+// NaN, an infinity counting as 1 and a finite partner as 0: from the angle
+// of the smaller magnitude over the larger, at most 45 degrees, taken into
+// its octant. The axes and diagonals are exact.
+float hueOf(float a, float b) noexcept
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    if (std::fabs(a) == inf || std::fabs(b) == inf) {
+        a = std::fabs(a) == inf ? std::copysign(1.0f, a) : 0.0f;
+        b = std::fabs(b) == inf ? std::copysign(1.0f, b) : 0.0f;
+    }
+    const double x = std::fabs(static_cast<double>(a));
+    const double y = std::fabs(static_cast<double>(b));
+    const bool left = a < 0.0f;
+    const bool below = b < 0.0f;
+    // The angle from the positive a axis within the quadrant.
+    double exact = -1.0;
+    if (y == 0.0)
+        exact = 0.0;
+    else if (x == 0.0)
+        exact = 90.0;
+    else if (x == y)
+        exact = 45.0;
+    // The quadrant's offset and direction: theta, 180 - theta, 180 +
+    // theta or 360 - theta.
+    const double offset = left ? 180.0 : (below ? 360.0 : 0.0);
+    const double direction = left == below ? 1.0 : -1.0;
+    if (exact >= 0.0) {
+        const double h = offset + direction * exact;
+        return h >= 360.0 ? static_cast<float>(h - 360.0) : static_cast<float>(h);
+    }
+    const DoubleDouble angle = rgbcolor::detail::withDoubleSteps<DoubleDouble>(x, y, [=](double p, double q) {
+        // theta = atan(q / p), or 90 - atan(p / q) where q > p.
+        const DoubleDouble theta =
+            q <= p ? atanDegrees(wide(q) / wide(p)) : wide(90.0) - atanDegrees(wide(p) / wide(q));
+        const DoubleDouble signedTheta = direction > 0.0 ? theta : -theta;
+        return wide(offset) + signedTheta;
+    });
+    const float h =
+        rgbcolor::detail::nearestWithin(angle.hi, 0x1p-50, [&angle](double m) { return compare(angle, m); });
+    return h == 360.0f ? 0.0f : h;
+}
+
+// cos h and sin h of a finite hue in degrees: h reduced exactly to a
+// magnitude d in [0, 45] within its octant, the exact values at 0 and 30
+// degrees, and elsewhere the series at d pi / 180; then each turned into
+// place. `component(v)` is handed each, cosine then sine, as (value, exact
+// zero) and gives the float it makes of them.
+struct Turn {
+    DoubleDouble cosine;
+    DoubleDouble sine;
+};
+
+Turn turnOf(float h) noexcept
+{
+    double r = std::fmod(static_cast<double>(h), 360.0);
+    const bool negative = r < 0.0;
+    r = std::fabs(r);
+    // r = 90 q + d, exact: where q >= 1, r >= 90 and its last bit is far
+    // above double's.
+    int q = 0;
+    while (r >= 90.0 * (q + 1))
+        ++q;
+    double d = r - 90.0 * q;
+    const bool complement = d > 45.0;
+    if (complement)
+        d = 90.0 - d;
+    DoubleDouble c = wide(1.0);
+    DoubleDouble s = wide(0.0);
+    if (d == 30.0) {
+        c = halfRootThree;
+        s = wide(0.5);
+    } else if (d == 45.0) {
+        c = halfRootTwo;
+        s = halfRootTwo;
+    } else if (d != 0.0) {
+        const DoubleDouble both[2] = {
+            rgbcolor::detail::withDoubleSteps<DoubleDouble>(
+                d, 0.0, [](double v, double) { return cosine(wide(v) * radiansPerDegree); }),
+            rgbcolor::detail::withDoubleSteps<DoubleDouble>(
+                d, 0.0, [](double v, double) { return sine(wide(v) * radiansPerDegree); })};
+        c = both[0];
+        s = both[1];
+    }
+    if (complement)
+        std::swap(c, s);
+    // Turned by q quarters: (c, s), (-s, c), (-c, -s), (s, -c).
+    Turn t{c, s};
+    switch (q) {
+    case 1:
+        t = {-s, c};
+        break;
+    case 2:
+        t = {-c, -s};
+        break;
+    case 3:
+        t = {s, -c};
+        break;
+    default:
+        break;
+    }
+    if (negative)
+        t.sine = -t.sine;
+    return t;
+}
+
+// The float nearest to C v, for a finite C and v within 2^-99 of itself or
+// exact; +-0 where v is an exact 0, as float arithmetic gives C 0.
+float scaled(float C, DoubleDouble v) noexcept
+{
+    if (v.hi == 0.0)
+        return C * 0.0f;
+    if (std::isinf(C))
+        return (v.hi > 0.0) == (C > 0.0) ? std::numeric_limits<float>::infinity()
+                                         : -std::numeric_limits<float>::infinity();
+    const DoubleDouble p = rgbcolor::detail::withDoubleSteps<DoubleDouble>(
+        static_cast<double>(C), 0.0, [v](double c, double) { return wide(c) * v; });
+    const DoubleDouble m = p.hi < 0.0 ? -p : p;
+    if (m.hi == 0.0)
+        return (v.hi < 0.0 ? -C : C) * 0.0f; // C = 0, signed as C v
+    const float f = rgbcolor::detail::nearestWithin(m.hi, 0x1p-50, [&m](double x) { return compare(m, x); });
+    return p.hi < 0.0 ? -f : f;
+}
+
+// Three floats, the operands of a polar conversion.
+struct Triple {
+    float v[3];
+};
+
+bool settles(const Triple& t, bool& zeros) noexcept
+{
+    return rgbcolor::detail::settles(rgbcolor::RGBColor(t.v[0], t.v[1], t.v[2]), zeros);
+}
+
+bool stands(const Triple& t, bool zeros) noexcept
+{
+    return rgbcolor::detail::stands(rgbcolor::RGBColor(t.v[0], t.v[1], t.v[2]), zeros);
+}
+
+// (L, a, b) to (L, C, h): C the float nearest to sqrt(a^2 + b^2), h the
+// hue, 0 where a and b are 0; NaN where either is NaN.
+Triple polarOf(const Triple& in) noexcept
+{
+    const float a = in.v[1];
+    const float b = in.v[2];
+    const float C = distanceOf(Pair{{a, b, 0.0f}, {0.0f, 0.0f, 0.0f}});
+    if (std::isnan(a) || std::isnan(b))
+        return {{in.v[0], C, std::numeric_limits<float>::quiet_NaN()}};
+    const float h = a == 0.0f && b == 0.0f ? 0.0f : hueOf(a, b);
+    return {{in.v[0], C, h}};
+}
+
+// (L, C, h) to (L, a, b): C cos h and C sin h, each the float nearest;
+// NaN where C or h is NaN or h is infinite.
+Triple cartesianOf(const Triple& in) noexcept
+{
+    const float C = in.v[1];
+    const float h = in.v[2];
+    if (std::isnan(C) || !std::isfinite(h)) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return {{in.v[0], nan, nan}};
+    }
+    const Turn t = turnOf(h);
+    return {{in.v[0], scaled(C, t.cosine), scaled(C, t.sine)}};
+}
+
+template <class F>
+Triple unflushedTriple(const Triple& t, F f) noexcept
+{
+    return rgbcolor::detail::unflushed(t, f);
+}
+
+} // namespace
+
+rgbcolor::OkLCh rgbcolor::toOkLCh(const Oklab& lab) noexcept
+{
+    const Triple t = unflushedTriple(Triple{{lab.L, lab.a, lab.b}}, polarOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::Oklab rgbcolor::toOklab(const OkLCh& lch) noexcept
+{
+    const Triple t = unflushedTriple(Triple{{lch.L, lch.C, lch.h}}, cartesianOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::LCh rgbcolor::toLCh(const Lab& lab) noexcept
+{
+    const Triple t = unflushedTriple(Triple{{lab.L, lab.a, lab.b}}, polarOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::Lab rgbcolor::toLab(const LCh& lch) noexcept
+{
+    const Triple t = unflushedTriple(Triple{{lch.L, lch.C, lch.h}}, cartesianOf);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+void rgbcolor::toOkLCh(const Oklab* in, std::size_t count, OkLCh* out) noexcept
+{
+    rgbcolor::detail::eachOf(in, count, out, toOkLCh);
+}
+
+void rgbcolor::toOklab(const OkLCh* in, std::size_t count, Oklab* out) noexcept
+{
+    rgbcolor::detail::eachOf(in, count, out, toOklab);
+}
+
+void rgbcolor::toLCh(const Lab* in, std::size_t count, LCh* out) noexcept
+{
+    rgbcolor::detail::eachOf(in, count, out, toLCh);
+}
+
+void rgbcolor::toLab(const LCh* in, std::size_t count, Lab* out) noexcept
+{
+    rgbcolor::detail::eachOf(in, count, out, toLab);
 }

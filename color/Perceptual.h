@@ -157,6 +157,37 @@ inline bool operator!=(const HWB& x, const HWB& y) noexcept
     return !(x == y);
 }
 
+// The polar forms of Oklab and CIELAB: C = sqrt(a^2 + b^2), the float
+// nearest to it, and h the angle of (a, b) in degrees; back, a = C cos h and
+// b = C sin h. The angles are worked in double-double, within 2^-99 of
+// their real values, so each hue, a and b is faithful, within an ulp of its
+// real value, and the nearest float wherever that real value is not within
+// 2^-99 of itself of a midpoint. The angles with rational values are exact:
+// a hue on an axis or a diagonal (0, 45, 90, ... degrees), and a and b at
+// hues of whole multiples of 30 and 90 degrees. Where a and b are 0, the
+// hue is 0; a hue that rounds to 360 is 0. L passes through as it is. A NaN
+// gives NaN; an infinite a or b gives C = +inf and the hue of its
+// direction; an infinite C gives infinities, and NaN where cos h or sin h is
+// exactly 0, as float arithmetic does; an infinite hue gives NaNs.
+
+/// The polar form of an Oklab colour.
+OkLCh toOkLCh(const Oklab& lab) noexcept;
+/// The Oklab colour of a polar form.
+Oklab toOklab(const OkLCh& lch) noexcept;
+/// The polar form of a CIELAB colour.
+LCh toLCh(const Lab& lab) noexcept;
+/// The CIELAB colour of a polar form.
+Lab toLab(const LCh& lch) noexcept;
+/// toOkLCh() of `count` colours, as the one-colour form gives it. `out`
+/// must not overlap `in`; so for the other polar rows.
+void toOkLCh(const Oklab* in, std::size_t count, OkLCh* out) noexcept;
+/// toOklab() of `count` polar forms.
+void toOklab(const OkLCh* in, std::size_t count, Oklab* out) noexcept;
+/// toLCh() of `count` colours.
+void toLCh(const Lab* in, std::size_t count, LCh* out) noexcept;
+/// toLab() of `count` polar forms.
+void toLab(const LCh* in, std::size_t count, Lab* out) noexcept;
+
 // HSL, HSV and HWB, as CSS Color 4 and the usual HSV define them, of the
 // sRGB-encoded components: toHSL(c) is the HSL of encodeSRGB() of each of
 // c's linear components, and fromHSL(hsl) the decodeSRGB() of each encoded

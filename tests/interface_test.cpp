@@ -103,6 +103,17 @@ static_assert(std::is_same<decltype(rc::toHDR10(nullptr, 0, nullptr)), void>::va
                                                  float*) noexcept = &rc::deltaE76;
 [[maybe_unused]] constexpr void (*differencesOK)(const rc::Oklab*, const rc::Oklab*, std::size_t,
                                                  float*) noexcept = &rc::deltaEOK;
+[[maybe_unused]] constexpr rc::OkLCh (*toOkPolar)(const rc::Oklab&) noexcept = &rc::toOkLCh;
+[[maybe_unused]] constexpr rc::Oklab (*fromOkPolar)(const rc::OkLCh&) noexcept = &rc::toOklab;
+[[maybe_unused]] constexpr rc::LCh (*toLabPolar)(const rc::Lab&) noexcept = &rc::toLCh;
+[[maybe_unused]] constexpr rc::Lab (*fromLabPolar)(const rc::LCh&) noexcept = &rc::toLab;
+[[maybe_unused]] constexpr void (*toOkPolarRow)(const rc::Oklab*, std::size_t,
+                                                rc::OkLCh*) noexcept = &rc::toOkLCh;
+[[maybe_unused]] constexpr void (*fromOkPolarRow)(const rc::OkLCh*, std::size_t,
+                                                  rc::Oklab*) noexcept = &rc::toOklab;
+[[maybe_unused]] constexpr void (*toLabPolarRow)(const rc::Lab*, std::size_t, rc::LCh*) noexcept = &rc::toLCh;
+[[maybe_unused]] constexpr void (*fromLabPolarRow)(const rc::LCh*, std::size_t,
+                                                   rc::Lab*) noexcept = &rc::toLab;
 [[maybe_unused]] constexpr rc::HSL (*toHsl)(const C&) noexcept = &rc::toHSL;
 [[maybe_unused]] constexpr C (*fromHsl)(const rc::HSL&) noexcept = &rc::fromHSL;
 [[maybe_unused]] constexpr rc::HSV (*toHsv)(const C&) noexcept = &rc::toHSV;

@@ -319,6 +319,24 @@ const Operation operations[] = {
          d.add(rows[1]);
      },
      0xDACE34B67F2D0D4Du},
+    {"polar forms",
+     [](Digest& d, const Input& in) {
+         const rgbcolor::OkLCh p = rgbcolor::toOkLCh(rgbcolor::Oklab{in.a.r, in.a.g, in.a.b});
+         const rgbcolor::Lab l = rgbcolor::toLab(rgbcolor::LCh{in.b.r, in.b.g, in.b.b});
+         d.add(RGBColor(p.L, p.C, p.h));
+         d.add(RGBColor(l.L, l.a, l.b));
+         if ((bits(in.s) & 0x30u) != 0)
+             return;
+         rgbcolor::LCh q;
+         rgbcolor::Oklab o;
+         const rgbcolor::Lab x{in.b.r, in.b.g, in.b.b};
+         const rgbcolor::OkLCh y{in.a.r, in.a.g, in.s};
+         rgbcolor::toLCh(&x, 1, &q);
+         rgbcolor::toOklab(&y, 1, &o);
+         d.add(RGBColor(q.L, q.C, q.h));
+         d.add(RGBColor(o.L, o.a, o.b));
+     },
+     0x37600E74E8869DACu},
     // One input in four, chosen by s's bits, and the rows one in sixteen:
     // they run the same steps, and under emulation every one counts.
     {"HSL, HSV and HWB",

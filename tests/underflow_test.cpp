@@ -301,6 +301,28 @@ std::vector<Named> functionProbes()
                           std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
                           return out;
                       }});
+    probes.push_back({"polar forms both ways, one colour and rows", [&colours] {
+                          // The special colours' components as (L, a, b) and as (L, C, h).
+                          std::vector<rgbcolor::Oklab> ok;
+                          std::vector<rgbcolor::LCh> lch;
+                          for (const RGBColor& c : colours) {
+                              ok.push_back({c.r, c.g, c.b});
+                              lch.push_back({c.r, c.g, c.b});
+                          }
+                          std::vector<std::uint32_t> out;
+                          std::vector<rgbcolor::OkLCh> polar(ok.size());
+                          std::vector<rgbcolor::Lab> lab(lch.size());
+                          rgbcolor::toOkLCh(ok.data(), ok.size(), polar.data());
+                          rgbcolor::toLab(lch.data(), lch.size(), lab.data());
+                          for (std::size_t i = 0; i < ok.size(); ++i) {
+                              const rgbcolor::OkLCh p = rgbcolor::toOkLCh(ok[i]);
+                              const rgbcolor::Lab l = rgbcolor::toLab(lch[i]);
+                              const float got[] = {p.C, p.h, polar[i].C, polar[i].h,
+                                                   l.a, l.b, lab[i].a,   lab[i].b};
+                              std::transform(std::begin(got), std::end(got), std::back_inserter(out), bits);
+                          }
+                          return out;
+                      }});
     probes.push_back({"HSL, HSV and HWB both ways, one colour and rows", [&colours] {
                           // The special colours in, and their components as cylinders out,
                           // subnormal saturations and lightnesses among them.
