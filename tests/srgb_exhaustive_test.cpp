@@ -5,6 +5,7 @@
 // Run with --print-tables, the program prints the library's sRGB tables, made
 // from the same reference, instead of testing; with --print-powers-of-ten,
 // the powers of ten that from_chars estimates with, made with GMP's integers.
+#include <rgbcolor/Perceptual.h>
 #include <rgbcolor/Primaries.h>
 #include <rgbcolor/SRGB.h>
 #include <rgbcolor/Transfer.h>
@@ -337,6 +338,50 @@ void proveCurve(const char* name, F f, Reference ref, const float* zeroAndInfini
         EXPECT_GT(findings.closest(), closest)
             << name << " comes nearer to a midpoint than its method allows";
     }
+}
+
+// Every 8-bit colour goes to HSL, HSV and HWB and back to its codes, each
+// row of 2^16 colours one red code's.
+TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
+{
+    Findings findings;
+    std::atomic<std::uint64_t> wrong[3] = {{0}, {0}, {0}};
+    forEachChunk(0, 256u << 16, findings, [&wrong](std::uint64_t from, std::uint64_t to) {
+        std::vector<RGBColor> colours;
+        for (std::uint64_t i = from; i < to; ++i)
+            colours.emplace_back(rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 16)),
+                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 8)),
+                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i)));
+        std::vector<RGBColor> back(colours.size());
+        std::vector<rgbcolor::HSL> hsl(colours.size());
+        std::vector<rgbcolor::HSV> hsv(colours.size());
+        std::vector<rgbcolor::HWB> hwb(colours.size());
+        const auto count = [&](std::atomic<std::uint64_t>& into) {
+            std::uint64_t n = 0;
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const RGBColor& c = colours[i];
+                const RGBColor& d = back[i];
+                n += rgbcolor::toSRGB8(c.r) != rgbcolor::toSRGB8(d.r) ||
+                             rgbcolor::toSRGB8(c.g) != rgbcolor::toSRGB8(d.g) ||
+                             rgbcolor::toSRGB8(c.b) != rgbcolor::toSRGB8(d.b)
+                         ? 1
+                         : 0;
+            }
+            into += n;
+        };
+        rgbcolor::toHSL(colours.data(), colours.size(), hsl.data());
+        rgbcolor::fromHSL(hsl.data(), hsl.size(), back.data());
+        count(wrong[0]);
+        rgbcolor::toHSV(colours.data(), colours.size(), hsv.data());
+        rgbcolor::fromHSV(hsv.data(), hsv.size(), back.data());
+        count(wrong[1]);
+        rgbcolor::toHWB(colours.data(), colours.size(), hwb.data());
+        rgbcolor::fromHWB(hwb.data(), hwb.size(), back.data());
+        count(wrong[2]);
+    });
+    EXPECT_EQ(wrong[0].load(), 0u) << "HSL";
+    EXPECT_EQ(wrong[1].load(), 0u) << "HSV";
+    EXPECT_EQ(wrong[2].load(), 0u) << "HWB";
 }
 
 TEST(SRGBExhaustive, EncodeIsCorrectlyRounded)
