@@ -240,6 +240,26 @@ DoubleDouble atanDegrees(DoubleDouble t) noexcept
     return atanDegreesTable[k] + u * s * degreesPerRadian;
 }
 
+// atan(t) in degrees for a double t in [0, 1], in double, as atanDegrees():
+// within 2^-49.2 of the angle of the real q / p that t rounds, in all. t's
+// rounding moves the angle by at most 1.28 2^-53 of itself, as atan t >=
+// 45 t degrees; t - c is exact (Sterbenz, or c = 0); 1 + t c, the quotient
+// and the series to u^9, which leaves out less than 2^-66 of it, are within
+// 8 2^-53 of atan u; the constant and the product add 2, the table's double
+// 1 and the sum 1 of the angle, at least 1.79 degrees where the table
+// contributes.
+double atanEstimate(double t) noexcept
+{
+    const auto k = static_cast<int>(std::floor(t * 32.0 + 0.5));
+    const double c = static_cast<double>(k) / 32.0;
+    const double u = (t - c) / (1.0 + t * c);
+    const double u2 = u * u;
+    double s = oddReciprocals[3].hi;
+    for (int n = 2; n >= 0; --n)
+        s = oddReciprocals[n].hi - u2 * s;
+    return atanDegreesTable[k].hi + u * (1.0 - u2 * s) * degreesPerRadian.hi;
+}
+
 // sin x and cos x for |x| <= pi / 4 + a little, by their series to x^29 and
 // x^28, whose rests are below 2^-112.
 DoubleDouble sine(DoubleDouble x) noexcept
@@ -292,6 +312,15 @@ float hueOf(float a, float b) noexcept
         const double h = offset + direction * exact;
         return h >= 360.0 ? static_cast<float>(h - 360.0) : static_cast<float>(h);
     }
+    // In double first: theta within 2^-49 of itself (see atanEstimate), and
+    // the quadrant's sum or difference, at least 45 where it subtracts, adds
+    // at most as much again and a rounding.
+    const double angleEstimate = y <= x ? atanEstimate(y / x) : 90.0 - atanEstimate(x / y);
+    const double estimate = offset + direction * angleEstimate;
+    const auto lo = static_cast<float>(estimate * (1.0 - 0x1p-46));
+    if (rgbcolor::detail::bitsOf(lo) ==
+        rgbcolor::detail::bitsOf(static_cast<float>(estimate * (1.0 + 0x1p-46))))
+        return lo == 360.0f ? 0.0f : lo;
     const DoubleDouble angle = rgbcolor::detail::withDoubleSteps<DoubleDouble>(x, y, [=](double p, double q) {
         // theta = atan(q / p), or 90 - atan(p / q) where q > p.
         const DoubleDouble theta =
@@ -304,23 +333,27 @@ float hueOf(float a, float b) noexcept
     return h == 360.0f ? 0.0f : h;
 }
 
-// cos h and sin h of a finite hue in degrees: h reduced exactly to a
-// magnitude d in [0, 45] within its octant, the exact values at 0 and 30
-// degrees, and elsewhere the series at d pi / 180; then each turned into
-// place. `component(v)` is handed each, cosine then sine, as (value, exact
-// zero) and gives the float it makes of them.
+// cos h and sin h of a finite hue, in double-double.
 struct Turn {
     DoubleDouble cosine;
     DoubleDouble sine;
 };
 
-Turn turnOf(float h) noexcept
+// A hue reduced exactly: |h| mod 360 = 90 q + e, and d = e or, where
+// `complement`, 90 - e, in [0, 45]. Where q >= 1 the remainder is at least
+// 90 and its last bit far above double's, so every step is exact.
+struct Octant {
+    double d;
+    int q;
+    bool complement;
+    bool negative;
+};
+
+Octant octantOf(float h) noexcept
 {
     double r = std::fmod(static_cast<double>(h), 360.0);
     const bool negative = r < 0.0;
     r = std::fabs(r);
-    // r = 90 q + d, exact: where q >= 1, r >= 90 and its last bit is far
-    // above double's.
     int q = 0;
     while (r >= 90.0 * (q + 1))
         ++q;
@@ -328,43 +361,92 @@ Turn turnOf(float h) noexcept
     const bool complement = d > 45.0;
     if (complement)
         d = 90.0 - d;
-    DoubleDouble c = wide(1.0);
-    DoubleDouble s = wide(0.0);
-    if (d == 30.0) {
-        c = halfRootThree;
-        s = wide(0.5);
-    } else if (d == 45.0) {
-        c = halfRootTwo;
-        s = halfRootTwo;
-    } else if (d != 0.0) {
-        const DoubleDouble both[2] = {
-            rgbcolor::detail::withDoubleSteps<DoubleDouble>(
-                d, 0.0, [](double v, double) { return cosine(wide(v) * radiansPerDegree); }),
-            rgbcolor::detail::withDoubleSteps<DoubleDouble>(
-                d, 0.0, [](double v, double) { return sine(wide(v) * radiansPerDegree); })};
-        c = both[0];
-        s = both[1];
-    }
-    if (complement)
+    return {d, q, complement, negative};
+}
+
+// cos h and sin h from cos d and sin d: swapped back where `complement`,
+// turned by q quarters, (c, s), (-s, c), (-c, -s) or (s, -c), and the sine
+// negated for a negative h.
+template <class V>
+void place(const Octant& o, V c, V s, V& cosine, V& sine) noexcept
+{
+    if (o.complement)
         std::swap(c, s);
-    // Turned by q quarters: (c, s), (-s, c), (-c, -s), (s, -c).
-    Turn t{c, s};
-    switch (q) {
+    switch (o.q) {
     case 1:
-        t = {-s, c};
+        cosine = -s;
+        sine = c;
         break;
     case 2:
-        t = {-c, -s};
+        cosine = -c;
+        sine = -s;
         break;
     case 3:
-        t = {s, -c};
+        cosine = s;
+        sine = -c;
         break;
     default:
-        break;
+        cosine = c;
+        sine = s;
     }
-    if (negative)
-        t.sine = -t.sine;
+    if (o.negative)
+        sine = -sine;
+}
+
+// cos h and sin h in double-double: exact at d = 0 and the sine at 30, the
+// tables' values at 30 and 45, and elsewhere the series at d pi / 180.
+Turn turnOf(const Octant& o) noexcept
+{
+    DoubleDouble c = wide(1.0);
+    DoubleDouble s = wide(0.0);
+    if (o.d == 30.0) {
+        c = halfRootThree;
+        s = wide(0.5);
+    } else if (o.d == 45.0) {
+        c = halfRootTwo;
+        s = halfRootTwo;
+    } else if (o.d != 0.0) {
+        c = rgbcolor::detail::withDoubleSteps<DoubleDouble>(
+            o.d, 0.0, [](double v, double) { return cosine(wide(v) * radiansPerDegree); });
+        s = rgbcolor::detail::withDoubleSteps<DoubleDouble>(
+            o.d, 0.0, [](double v, double) { return sine(wide(v) * radiansPerDegree); });
+    }
+    Turn t{};
+    place(o, c, s, t.cosine, t.sine);
     return t;
+}
+
+// cos d and sin d in double, for d in [0, 45] degrees, and whether each is
+// exact. x = d pi / 180 is within 2^-51.9 of itself (the constant's and the
+// product's roundings); the series to x^19 and x^20 leave out less than
+// 2^-70; each Horner step adds a rounding, damped by the x^2 <= 0.62 that
+// multiplies it, and so does each coefficient's: within 2^-50.5 of
+// themselves in all, which the bound of 2^-46 used on them leaves a factor
+// 20 over.
+struct Estimate {
+    double cosine;
+    double sine;
+    bool exactCosine;
+    bool exactSine;
+};
+
+Estimate estimateOf(const Octant& o) noexcept
+{
+    if (o.d == 0.0)
+        return {1.0, 0.0, true, true};
+    if (o.d == 30.0)
+        return {halfRootThree.hi, 0.5, false, true};
+    if (o.d == 45.0)
+        return {halfRootTwo.hi, halfRootTwo.hi, false, false};
+    const double x = o.d * radiansPerDegree.hi;
+    const double x2 = x * x;
+    double s = factorialReciprocals[18].hi;
+    for (int n = 16; n >= 2; n -= 2)
+        s = factorialReciprocals[n].hi - x2 * s;
+    double c = factorialReciprocals[19].hi;
+    for (int n = 17; n >= 1; n -= 2)
+        c = factorialReciprocals[n].hi - x2 * c;
+    return {1.0 - x2 * c, x * (1.0 - x2 * s), false, false};
 }
 
 // The float nearest to C v, for a finite C and v within 2^-99 of itself or
@@ -423,8 +505,36 @@ Triple cartesianOf(const Triple& in) noexcept
         const float nan = std::numeric_limits<float>::quiet_NaN();
         return {{in.v[0], nan, nan}};
     }
-    const Turn t = turnOf(h);
-    return {{in.v[0], scaled(C, t.cosine), scaled(C, t.sine)}};
+    const Octant o = octantOf(h);
+    const Estimate e = estimateOf(o);
+    double v[2] = {0.0, 0.0};
+    place(o, e.cosine, e.sine, v[0], v[1]);
+    const bool swapped = o.complement != (o.q % 2 == 1);
+    const bool exact[2] = {swapped ? e.exactSine : e.exactCosine, swapped ? e.exactCosine : e.exactSine};
+    float out[2] = {0.0f, 0.0f};
+    bool settled[2] = {false, false};
+    for (std::size_t k = 0; k < 2; ++k) {
+        // Exact values, 0, +-1 and +-1/2, make exact products, rounded once;
+        // the others settle where their bracket does.
+        const double p = static_cast<double>(C) * v[k];
+        if (exact[k] || std::isinf(C)) {
+            out[k] = v[k] == 0.0 ? C * 0.0f : static_cast<float>(p);
+            settled[k] = true;
+        } else {
+            const auto lo = static_cast<float>(p * (1.0 - 0x1p-46));
+            settled[k] = rgbcolor::detail::bitsOf(lo) ==
+                         rgbcolor::detail::bitsOf(static_cast<float>(p * (1.0 + 0x1p-46)));
+            out[k] = lo;
+        }
+    }
+    if (!settled[0] || !settled[1]) {
+        const Turn t = turnOf(o);
+        if (!settled[0])
+            out[0] = scaled(C, t.cosine);
+        if (!settled[1])
+            out[1] = scaled(C, t.sine);
+    }
+    return {{in.v[0], out[0], out[1]}};
 }
 
 template <class F>
