@@ -269,6 +269,9 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--count-wrong") == 0)
         return countWrong();
+    // The colours and each way's row are made before any timing.
+    static_cast<void>(allCases());
+    static_cast<void>(data());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

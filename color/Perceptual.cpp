@@ -240,19 +240,21 @@ DoubleDouble atanDegrees(DoubleDouble t) noexcept
     return atanDegreesTable[k] + u * s * degreesPerRadian;
 }
 
-// atan(t) in degrees for a double t in [0, 1], in double, as atanDegrees():
-// within 2^-49.2 of the angle of the real q / p that t rounds, in all. t's
-// rounding moves the angle by at most 1.28 2^-53 of itself, as atan t >=
-// 45 t degrees; t - c is exact (Sterbenz, or c = 0); 1 + t c, the quotient
-// and the series to u^9, which leaves out less than 2^-66 of it, are within
-// 8 2^-53 of atan u; the constant and the product add 2, the table's double
-// 1 and the sum 1 of the angle, at least 1.79 degrees where the table
-// contributes.
-double atanEstimate(double t) noexcept
+// atan(q / p) in degrees for 0 <= q <= p, p > 0, floats, in double, as
+// atanDegrees() does it: within 2^-50 of the real angle. k comes from the
+// rounded quotient, but u = (q - c p) / (p + c q) from q and p themselves,
+// so that the quotient's rounding does not reach the angle: c p and c q are
+// exact (c has 6 bits, p and q 24), and so is q - c p (Sterbenz, or c = 0);
+// p + c q and the quotient are within 2 2^-53 of u, and a k one off where
+// q / p rounds across a half leaves |u| at most 1/64 and a little. The series to u^9
+// leaves out less than 2^-66 of atan u and its Horner steps add 4 2^-53;
+// the constant and the product add 2, the table's double 1 and the sum 1 of
+// the angle, at least 1.79 degrees where the table contributes.
+double atanEstimate(double p, double q) noexcept
 {
-    const auto k = static_cast<int>(std::floor(t * 32.0 + 0.5));
+    const auto k = static_cast<int>(std::floor(q / p * 32.0 + 0.5));
     const double c = static_cast<double>(k) / 32.0;
-    const double u = (t - c) / (1.0 + t * c);
+    const double u = (q - c * p) / (p + c * q);
     const double u2 = u * u;
     double s = oddReciprocals[3].hi;
     for (int n = 2; n >= 0; --n)
@@ -312,10 +314,10 @@ float hueOf(float a, float b) noexcept
         const double h = offset + direction * exact;
         return h >= 360.0 ? static_cast<float>(h - 360.0) : static_cast<float>(h);
     }
-    // In double first: theta within 2^-49 of itself (see atanEstimate), and
+    // In double first: theta within 2^-50 of itself (see atanEstimate), and
     // the quadrant's sum or difference, at least 45 where it subtracts, adds
     // at most as much again and a rounding.
-    const double angleEstimate = y <= x ? atanEstimate(y / x) : 90.0 - atanEstimate(x / y);
+    const double angleEstimate = y <= x ? atanEstimate(x, y) : 90.0 - atanEstimate(y, x);
     const double estimate = offset + direction * angleEstimate;
     const auto lo = static_cast<float>(estimate * (1.0 - 0x1p-46));
     if (rgbcolor::detail::bitsOf(lo) ==
