@@ -216,43 +216,49 @@ float componentOf(float base, mpfr_srcptr offset, unsigned long scale)
     return decoded(rounded(e.get(), d.get()));
 }
 
-Triple fromHslReference(const Triple& in)
+// The decoded colour of a cylinder whose hue reduces to H in [0, 360): each
+// component the float of `component(H, n)` for the model's n of red, green
+// and blue; NaNs where a component is not finite.
+template <class Component>
+Triple fromCylinder(const Triple& in, const unsigned (&n)[3], Component component)
 {
     if (!finite(in))
         return {nan, nan, nan};
     Real H(wide);
-    Real t30(wide);
-    Real a(wide);
     reducedHue(H.get(), in[0]);
+    Triple out{};
+    for (std::size_t i = 0; i < 3; ++i)
+        out[i] = component(H.get(), n[i]);
+    return out;
+}
+
+// l - s min(l, 1 - l) t, t of hslSlope.
+Triple fromHslReference(const Triple& in)
+{
+    Real a(wide);
     // a = s min(l, 1 - l)
     set(a.get(), 1.0);
     mpfr_sub_d(a.get(), a.get(), in[2], MPFR_RNDN);
     if (mpfr_cmp_d(a.get(), in[2]) > 0)
         set(a.get(), in[2]);
     mpfr_mul_d(a.get(), a.get(), in[1], MPFR_RNDN);
-    Triple out{};
     const unsigned n[3] = {0, 8, 4};
-    for (std::size_t i = 0; i < 3; ++i) {
-        hslSlope(t30.get(), H.get(), n[i]);
+    return fromCylinder(in, n, [&](mpfr_srcptr H, unsigned k) {
+        Real t30(wide);
+        hslSlope(t30.get(), H, k);
         mpfr_mul(t30.get(), t30.get(), a.get(), MPFR_RNDN);
-        out[i] = componentOf(in[2], t30.get(), 30);
-    }
-    return out;
+        return componentOf(in[2], t30.get(), 30);
+    });
 }
 
+// v - v s max(0, min(k, 4 - k, 1)), k = (n + H / 60) mod 6.
 Triple fromHsvReference(const Triple& in)
 {
-    if (!finite(in))
-        return {nan, nan, nan};
-    Real H(wide);
-    Real k(wide);
-    Real other(wide);
-    reducedHue(H.get(), in[0]);
-    Triple out{};
     const unsigned n[3] = {5, 3, 1};
-    for (std::size_t i = 0; i < 3; ++i) {
-        // 60 k = (60 n + H) mod 360; 60 max(0, min(k, 4 - k, 1)).
-        mpfr_add_ui(k.get(), H.get(), 60ul * n[i], MPFR_RNDN);
+    return fromCylinder(in, n, [&in](mpfr_srcptr H, unsigned m) {
+        Real k(wide);
+        Real other(wide);
+        mpfr_add_ui(k.get(), H, 60ul * m, MPFR_RNDN);
         if (mpfr_cmp_ui(k.get(), 360) >= 0)
             mpfr_sub_ui(k.get(), k.get(), 360, MPFR_RNDN);
         mpfr_ui_sub(other.get(), 240, k.get(), MPFR_RNDN);
@@ -264,11 +270,12 @@ Triple fromHsvReference(const Triple& in)
         // (60 v - v s (60 t)) / 60
         mpfr_mul_d(k.get(), k.get(), in[1], MPFR_RNDN);
         mpfr_mul_d(k.get(), k.get(), in[2], MPFR_RNDN);
-        out[i] = componentOf(in[2], k.get(), 60);
-    }
-    return out;
+        return componentOf(in[2], k.get(), 60);
+    });
 }
 
+// w / (w + b) where w + b >= 1, else (60 w + (30 - 30 t) (1 - w - b)) / 60,
+// with 30 - 30 t = 60 c, c the component of hsl(h, 1, 1/2).
 Triple fromHwbReference(const Triple& in)
 {
     if (!finite(in))
@@ -282,22 +289,16 @@ Triple fromHwbReference(const Triple& in)
         const float grey = decoded(rounded(w.get(), sum.get()));
         return {grey, grey, grey};
     }
-    Real H(wide);
-    Real t30(wide);
     Real rest(wide);
-    reducedHue(H.get(), in[0]);
     mpfr_ui_sub(rest.get(), 1, sum.get(), MPFR_RNDN); // 1 - w - b
-    Triple out{};
     const unsigned n[3] = {0, 8, 4};
-    for (std::size_t i = 0; i < 3; ++i) {
-        // 60 c = 30 - 30 t, the component of hsl(h, 1, 1/2).
-        // (60 w + (30 - 30 t) (1 - w - b)) / 60
-        hslSlope(t30.get(), H.get(), n[i]);
+    return fromCylinder(in, n, [&](mpfr_srcptr H, unsigned k) {
+        Real t30(wide);
+        hslSlope(t30.get(), H, k);
         mpfr_sub_ui(t30.get(), t30.get(), 30, MPFR_RNDN);
         mpfr_mul(t30.get(), t30.get(), rest.get(), MPFR_RNDN);
-        out[i] = componentOf(in[1], t30.get(), 60);
-    }
-    return out;
+        return componentOf(in[1], t30.get(), 60);
+    });
 }
 
 // One model's conversions both ways, as the library and the reference give
