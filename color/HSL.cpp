@@ -32,17 +32,6 @@ float nearestOver(const Polynomial& p, double q) noexcept
     return nearestRatio(p, Polynomial().add(q));
 }
 
-// Whether x + y is exact in double, for floats or small integers x and y:
-// where neither is below the other by more than 2^-27, the sum spans at most
-// 53 bits. Such a sum, halved or not, is then rounded once to float, and
-// correctly, whatever precision the steps are taken in.
-bool exactSum(double x, double y) noexcept
-{
-    const double a = std::fabs(x);
-    const double b = std::fabs(y);
-    return a == 0.0 || b == 0.0 || (a >= b * 0x1p-27 && b >= a * 0x1p-27);
-}
-
 // Three floats in, or out: the components of a colour, or of a cylinder.
 struct Triple {
     float v[3];
@@ -132,8 +121,10 @@ Triple hslOf(const Triple& e) noexcept
         return {{0.0f, 0.0f, static_cast<float>(c.largest)}};
     const double M = c.largest;
     const double N = c.smallest;
-    const float l = exactSum(M, N) ? static_cast<float>((M + N) / 2.0)
-                                   : nearestOver(Polynomial().add(1.0, of(M, N)), 2.0);
+    // A sum exact in double is rounded once, ties and all: half of all
+    // lightnesses are midpoints.
+    const float l = rgbcolor::detail::exactSum(M, N) ? static_cast<float>((M + N) / 2.0)
+                                                     : nearestOver(Polynomial().add(1.0, of(M, N)), 2.0);
     // s = (M - l) / min(l, 1 - l): d / (M + N) where l <= 1/2, d / (2 - M - N)
     // above; 0 where that is 0, and where it is negative the hue turns.
     const bool lower = Polynomial().add(1.0, of(M, N, -1.0)).sign() <= 0;
@@ -171,7 +162,7 @@ Triple hwbOf(const Triple& e) noexcept
     if (!finite(e))
         return {{nan, nan, nan}};
     const Extremes c = extremesOf(e);
-    const float black = exactSum(1.0, -c.largest)
+    const float black = rgbcolor::detail::exactSum(1.0, -c.largest)
                             ? static_cast<float>(1.0 - c.largest)
                             : nearestOver(Polynomial().add(1.0, of(1.0, -c.largest)), 1.0);
     const float hue = c.largest == c.smallest ? 0.0f : hueOf(c, false);

@@ -539,35 +539,29 @@ Triple cartesianOf(const Triple& in) noexcept
     return {{in.v[0], out[0], out[1]}};
 }
 
-template <class F>
-Triple unflushedTriple(const Triple& t, F f) noexcept
-{
-    return rgbcolor::detail::unflushed(t, f);
-}
-
 } // namespace
 
 rgbcolor::OkLCh rgbcolor::toOkLCh(const Oklab& lab) noexcept
 {
-    const Triple t = unflushedTriple(Triple{{lab.L, lab.a, lab.b}}, polarOf);
+    const Triple t = rgbcolor::detail::unflushed(Triple{{lab.L, lab.a, lab.b}}, polarOf);
     return {t.v[0], t.v[1], t.v[2]};
 }
 
 rgbcolor::Oklab rgbcolor::toOklab(const OkLCh& lch) noexcept
 {
-    const Triple t = unflushedTriple(Triple{{lch.L, lch.C, lch.h}}, cartesianOf);
+    const Triple t = rgbcolor::detail::unflushed(Triple{{lch.L, lch.C, lch.h}}, cartesianOf);
     return {t.v[0], t.v[1], t.v[2]};
 }
 
 rgbcolor::LCh rgbcolor::toLCh(const Lab& lab) noexcept
 {
-    const Triple t = unflushedTriple(Triple{{lab.L, lab.a, lab.b}}, polarOf);
+    const Triple t = rgbcolor::detail::unflushed(Triple{{lab.L, lab.a, lab.b}}, polarOf);
     return {t.v[0], t.v[1], t.v[2]};
 }
 
 rgbcolor::Lab rgbcolor::toLab(const LCh& lch) noexcept
 {
-    const Triple t = unflushedTriple(Triple{{lch.L, lch.C, lch.h}}, cartesianOf);
+    const Triple t = rgbcolor::detail::unflushed(Triple{{lch.L, lch.C, lch.h}}, cartesianOf);
     return {t.v[0], t.v[1], t.v[2]};
 }
 

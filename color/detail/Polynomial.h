@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace rgbcolor {
 namespace detail {
@@ -28,21 +29,31 @@ struct Span {
     int low;
 };
 
-/// The span of a finite x != 0, from its exact frexp() fraction.
+/// The span of a finite x != 0, from its bits: the significand with its
+/// hidden bit, or a subnormal's alone, times 2 to the exponent of its lowest
+/// bit, `base`.
 inline Span spanOf(double x) noexcept
 {
-    int e = 0;
-    auto m = static_cast<std::uint64_t>(std::ldexp(std::frexp(std::fabs(x), &e), 53));
+    std::uint64_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    const auto biased = static_cast<int>((u >> 52) & 0x7FFu);
+    std::uint64_t m = u & 0xFFFFFFFFFFFFFull;
+    const int base = biased == 0 ? -1074 : biased - 1075;
+    int high = base + 52;
+    if (biased != 0) {
+        m |= 1ull << 52;
+    } else {
+        while ((m >> (high - base)) == 0)
+            --high;
+    }
 #if defined(__GNUC__)
     const int zeros = __builtin_ctzll(m);
 #else
     int zeros = 0;
-    while ((m & 1u) == 0) {
-        m >>= 1;
+    for (std::uint64_t rest = m; (rest & 1u) == 0; rest >>= 1)
         ++zeros;
-    }
 #endif
-    return {e - 1, e - 53 + zeros};
+    return {high, base + zeros};
 }
 
 /// Whether x + y is exact in double: its bits, with a carry, fit in 53.
@@ -189,18 +200,7 @@ public:
     {
         above = Exact(0.0);
         below = Exact(0.0);
-        gather(true, 1.0, above, below);
-    }
-
-    /// -1, 0 or 1 as `sign` p - m q is below, at or above 0, exactly, for
-    /// `sign` 1 or -1 and a finite m >= 0.
-    friend int exactSign(const Polynomial& p, int sign, double m, const Polynomial& q) noexcept
-    {
-        Exact above(0.0);
-        Exact below(0.0);
-        p.gather(sign > 0, 1.0, above, below);
-        q.gather(false, m, above, below);
-        return compare(above, below);
+        gather(above, below);
     }
 
     /// -1, 0 or 1 as the exact sum is below, at or above 0: from the estimate
@@ -210,7 +210,10 @@ public:
         const Evaluation e = evaluate();
         if (std::fabs(e.value) > e.bound)
             return e.value > 0.0 ? 1 : -1;
-        return exactSign(*this, 1, 0.0, Polynomial());
+        Exact above(0.0);
+        Exact below(0.0);
+        split(above, below);
+        return compare(above, below);
     }
 
 private:
@@ -227,13 +230,10 @@ private:
         return *this;
     }
 
-    // Adds every product of the expanded terms, times `scale`, to `above`
-    // where it is positive with `positive` set (negative without), and to
-    // `below` otherwise.
-    void gather(bool positive, double scale, Exact& above, Exact& below) const noexcept
+    // Adds every product of the expanded terms to `above` where it is
+    // positive, and its magnitude to `below` where it is negative.
+    void gather(Exact& above, Exact& below) const noexcept
     {
-        if (scale == 0.0)
-            return;
         for (std::size_t i = 0; i < size; ++i) {
             const Term& t = terms[i];
             unsigned picks = 1;
@@ -253,13 +253,13 @@ private:
                 if (zero || x[0] == 0.0)
                     continue;
                 bool negative = false;
-                Exact product(scale);
+                Exact product(1.0);
                 for (const double v : x) {
                     negative = negative != (v < 0.0);
                     if (v != 1.0 && v != -1.0)
                         product = product * Exact(std::fabs(v));
                 }
-                if (negative != positive)
+                if (!negative)
                     above = above + product;
                 else
                     below = below + product;
@@ -388,7 +388,7 @@ inline float nearerOf(const Polynomial& p, const Polynomial& q, std::uint32_t be
         const double mq = m * exact[1];
         c = P > mq ? 1 : (P < mq ? -1 : 0);
     } else {
-        c = exactSign(p, sign, m, q);
+        c = ExactRatio(p, q).compareWith(m);
     }
     const std::uint32_t u = c > 0 || (c == 0 && (below & 1u) != 0) ? below + 1 : below;
     return sign > 0 ? floatOf(u) : -floatOf(u);
