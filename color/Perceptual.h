@@ -2,6 +2,7 @@
 #ifndef RGBCOLOR_PERCEPTUAL_H
 #define RGBCOLOR_PERCEPTUAL_H
 
+#include "Primaries.h"
 #include "RGBColor.h"
 
 #include <cstddef>
@@ -156,6 +157,79 @@ inline bool operator!=(const HWB& x, const HWB& y) noexcept
 {
     return !(x == y);
 }
+
+// Oklab and CIELAB of linear colours, and back. Each component either way
+// is the float nearest to the exact value of the definition on the given
+// floats, ties to even, the same on every processor and in any
+// flush-to-zero mode. A colour's XYZ is the exact one of Primaries (with
+// the D65 white, ACEScg's adapted by Bradford's), and:
+// - Oklab is CSS Color 4's: its XYZ-to-LMS and LMS'-to-Oklab matrices,
+//   read as exact decimals, with each row of the first divided by its
+//   product with the D65 white (0.3127/0.3290, 1, 0.3583/0.3290), so that
+//   the white gives LMS (1, 1, 1), and the rows of the second made to sum
+//   to exactly 1, 0 and 0 (the first divided by its sum, a third of the
+//   others' sums taken from each of their coefficients). That moves no
+//   coefficient by more than 2e-16, and makes white exactly (1, 0, 0) and
+//   every grey exactly (L, 0, 0). L, a and b are that matrix of the cube
+//   roots of LMS; the inverse is the exact inverse.
+// - CIELAB is the CIE's: t = X/Xn, Y/Yn, Z/Zn, f(t) = cbrt(t) where t > ε
+//   and (κ t + 16) / 116 elsewhere, ε = 216/24389 and κ = 24389/27
+//   exactly; L = 116 f(Y/Yn) - 16, a = 500 (f(X/Xn) - f(Y/Yn)), b = 200
+//   (f(Y/Yn) - f(Z/Zn)). Back, as CSS Color 4 has it, f = (L + 16) / 116
+//   plus a/500 for X and less b/200 for Z, each cubed where above 6/29 and
+//   (116 f - 16) / κ elsewhere. White D50 is CSS Color 4's (CSS lab(),
+//   ICC): chromaticity (0.3457, 0.3585), its XYZ (0.96429567..., 1,
+//   0.82510460...) exactly, reached from D65 by Bradford's adaptation.
+//   ICC's profiles round it to (0.9642, 1, 0.8249), which Little CMS uses,
+//   so its CIELAB differs from this in the fifth digit. White D65, as
+//   scikit-image and colour-science default to, takes D65 XYZ as it is.
+//   Greys are exactly (L, 0, 0) under either white.
+// Colours beyond a gamut keep working: negative components give negative
+// LMS or t, whose real cube roots are taken. A NaN or infinite component,
+// or a `from`, `to` or `white` that names none of the choices, gives NaNs.
+
+/// The white of CIELAB.
+enum class White { D50, D65 };
+
+/// The Oklab of a linear colour of primaries `from`.
+Oklab toOklab(const RGBColor& linear, Primaries from = Primaries::rec709) noexcept;
+/// The linear colour of primaries `to` of an Oklab colour.
+RGBColor fromOklab(const Oklab& lab, Primaries to = Primaries::rec709) noexcept;
+/// The polar form of toOklab(linear, from).
+OkLCh toOkLCh(const RGBColor& linear, Primaries from = Primaries::rec709) noexcept;
+/// fromOklab() of toOklab(lch).
+RGBColor fromOkLCh(const OkLCh& lch, Primaries to = Primaries::rec709) noexcept;
+/// The CIELAB of a linear colour of primaries `from`, relative to `white`.
+Lab toLab(const RGBColor& linear, Primaries from = Primaries::rec709, White white = White::D50) noexcept;
+/// The linear colour of primaries `to` of a CIELAB colour relative to
+/// `white`.
+RGBColor fromLab(const Lab& lab, Primaries to = Primaries::rec709, White white = White::D50) noexcept;
+/// The polar form of toLab(linear, from, white).
+LCh toLCh(const RGBColor& linear, Primaries from = Primaries::rec709, White white = White::D50) noexcept;
+/// fromLab() of toLab(lch).
+RGBColor fromLCh(const LCh& lch, Primaries to = Primaries::rec709, White white = White::D50) noexcept;
+
+/// toOklab() of `count` colours, as the one-colour form gives it. `out`
+/// must not overlap `in`; so for the other rows of the spaces.
+void toOklab(const RGBColor* in, std::size_t count, Oklab* out, Primaries from = Primaries::rec709) noexcept;
+/// fromOklab() of `count` colours.
+void fromOklab(const Oklab* in, std::size_t count, RGBColor* out, Primaries to = Primaries::rec709) noexcept;
+/// toOkLCh() of `count` linear colours.
+void toOkLCh(const RGBColor* in, std::size_t count, OkLCh* out, Primaries from = Primaries::rec709) noexcept;
+/// fromOkLCh() of `count` polar forms.
+void fromOkLCh(const OkLCh* in, std::size_t count, RGBColor* out, Primaries to = Primaries::rec709) noexcept;
+/// toLab() of `count` colours.
+void toLab(const RGBColor* in, std::size_t count, Lab* out, Primaries from = Primaries::rec709,
+           White white = White::D50) noexcept;
+/// fromLab() of `count` colours.
+void fromLab(const Lab* in, std::size_t count, RGBColor* out, Primaries to = Primaries::rec709,
+             White white = White::D50) noexcept;
+/// toLCh() of `count` linear colours.
+void toLCh(const RGBColor* in, std::size_t count, LCh* out, Primaries from = Primaries::rec709,
+           White white = White::D50) noexcept;
+/// fromLCh() of `count` polar forms.
+void fromLCh(const LCh* in, std::size_t count, RGBColor* out, Primaries to = Primaries::rec709,
+             White white = White::D50) noexcept;
 
 // The polar forms of Oklab and CIELAB: C = sqrt(a^2 + b^2), the float
 // nearest to it, and h the angle of (a, b) in degrees; back, a = C cos h and

@@ -126,6 +126,35 @@ public:
         return 0;
     }
 
+    /// Whether the number is 0.
+    bool isZero() const noexcept
+    {
+        return size == 0;
+    }
+
+    /// The exponent of the lowest bit set, for a number other than 0: k
+    /// where the number is an odd integer times 2^k.
+    int lowestBit() const noexcept
+    {
+        std::size_t i = 0;
+        while (limbs[i] == 0)
+            ++i;
+        int k = exponent + static_cast<int>(32 * i);
+        for (std::uint32_t l = limbs[i]; (l & 1u) == 0; l >>= 1)
+            ++k;
+        return k;
+    }
+
+    /// The exponent of the highest bit set, for a number other than 0: k
+    /// where the number is in [2^k, 2^(k+1)).
+    int highestBit() const noexcept
+    {
+        int k = exponent + static_cast<int>(32 * (size - 1));
+        for (std::uint32_t l = limbs[size - 1]; l > 1; l >>= 1)
+            ++k;
+        return k;
+    }
+
     /// This number to the power `n`; 1 for n = 0.
     Exact power(unsigned n) const noexcept
     {

@@ -1,0 +1,946 @@
+// SPDX-License-Identifier: MIT
+// Oklab and CIELAB of linear colours, and back. Both spaces take a linear
+// map of the colour, a function of each of its three values (a cube root,
+// or CIELAB's f) and a linear map of those; each result is the float nearest
+// to its exact value. A double estimate with an error bound worked out as it
+// goes settles nearly every result; the rest are decided exactly, by
+// bracketing the cube roots ever more closely and, where a result could be
+// rational, finding out whether it is.
+#include "Perceptual.h"
+
+#include "Primaries.h"
+#include "detail/CubeRoot.h"
+#include "detail/Exact.h"
+#include "detail/PerceptualTable.h"
+#include "detail/Polynomial.h"
+#include "detail/Underflow.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using rgbcolor::detail::bitsOf;
+using rgbcolor::detail::Exact;
+using rgbcolor::detail::floatOf;
+using rgbcolor::detail::valueOfPattern;
+using rgbcolor::detail::perceptual::Inputs;
+using rgbcolor::detail::perceptual::Integer;
+using rgbcolor::detail::perceptual::Map;
+
+#if defined(__GNUC__)
+#define RGBCOLOR_COLD __attribute__((noinline, cold))
+#else
+#define RGBCOLOR_COLD
+#endif
+
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+
+// Three floats in or out: a colour's components, or a space's coordinates.
+struct Triple {
+    float v[3];
+};
+
+// ---------------------------------------------------------------------------
+// Double estimates.
+
+using rgbcolor::detail::cubeRoot;
+
+/// A real value as a double and a bound on their difference; an infinite
+/// bound where the double steps cannot tell.
+struct Estimate {
+    double value;
+    double bound;
+};
+
+/// The three values a space takes its function of, each the combination
+/// of a colour by a row of the map: within 2^-50 of the sum of the terms'
+/// magnitudes (the coefficients' roundings and five more, 6 units of
+/// 2^-53), and the two differences, first less second and second less
+/// third, likewise from their own rows.
+struct Values {
+    Estimate value[3];
+    Estimate difference[2];
+};
+
+Estimate combination(const double (&w)[3], const double c[3]) noexcept
+{
+    const double x = w[0] * c[0];
+    const double y = w[1] * c[1];
+    const double z = w[2] * c[2];
+    return {x + y + z, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50};
+}
+
+/// The values of colour c, or of a grey, where `grey`: every row of a
+/// space with the D65 white (all but XYZ) sums to 1 exactly, so a grey's
+/// three values are its component, and their differences 0.
+Values valuesOf(const Inputs& in, const double c[3], bool grey) noexcept
+{
+    Values v{};
+    if (grey) {
+        for (int j = 0; j < 3; ++j)
+            v.value[j] = {c[0], 0.0};
+        v.difference[0] = {0.0, 0.0};
+        v.difference[1] = {0.0, 0.0};
+        return v;
+    }
+    for (int j = 0; j < 3; ++j)
+        v.value[j] = combination(in.map.weight[j], c);
+    v.difference[0] = combination(in.difference[0], c);
+    v.difference[1] = combination(in.difference[1], c);
+    return v;
+}
+
+/// A cube root of a value within its bound: 2^-50 of the root from
+/// cubeRoot(), and the bound's effect, at most 4/3 of it over the root
+/// squared, since |cbrt x - cbrt y| (x'^2 + x'y' + y'^2) = |x - y| for
+/// their roots x' and y', and that sum is at least 3/4 x'^2.
+Estimate cubeRootOf(const Estimate& x) noexcept
+{
+    const double r = cubeRoot(x.value);
+    if (r == 0.0)
+        return {0.0, x.bound == 0.0 ? 0.0 : cubeRoot(x.bound) * (1.0 + 0x1p-40)};
+    return {r, 0x1p-50 * std::fabs(r) + 1.34 * x.bound / (r * r)};
+}
+
+/// cbrt(x) - cbrt(y) for values whose difference d has its own estimate:
+/// d over x'^2 + x'y' + y'^2, which does not cancel as the roots'
+/// difference does near a grey.
+Estimate differenceOfRoots(const Estimate& x, const Estimate& y, const Estimate& d) noexcept
+{
+    if (d.value == 0.0 && d.bound == 0.0)
+        return {0.0, 0.0};
+    const double ax = std::fabs(x.value);
+    const double ay = std::fabs(y.value);
+    const double q = x.value * x.value + x.value * y.value + y.value * y.value;
+    const double eq = (2.0 * ax + ay + 2.0 * x.bound + y.bound) * x.bound +
+                      (ax + 2.0 * ay + 2.0 * y.bound + x.bound) * y.bound +
+                      0x1p-50 * (ax * ax + ax * ay + ay * ay);
+    if (!(q > 0.0) || !(eq <= q * 0x1p-20))
+        return {0.0, infinity};
+    const double v = d.value / q;
+    return {v, (d.bound + std::fabs(d.value) * eq / q) / q * (1.0 + 0x1p-18) + 0x1p-52 * std::fabs(v)};
+}
+
+/// a x + b y, for exact a and b, from estimates of x and y.
+Estimate weighted(double a, const Estimate& x, double b, const Estimate& y) noexcept
+{
+    const double p = a * x.value;
+    const double q = b * y.value;
+    return {p + q, std::fabs(a) * x.bound + std::fabs(b) * y.bound + 0x1p-51 * (std::fabs(p) + std::fabs(q))};
+}
+
+// CIELAB's constants: ε = 216/24389, κ = 24389/27, and f's linear branch
+// (κ t + 16) / 116 as t κ/116 + 4/29.
+const double epsilon = 216.0 / 24389.0;
+const double kappa = 24389.0 / 27.0;
+const double kappaOver116 = 24389.0 / 3132.0;
+const double fourOver29 = 4.0 / 29.0;
+
+/// Which branch of f a value takes: -1 where it is not known.
+int branchOf(const Estimate& t) noexcept
+{
+    const double margin = t.bound + 0x1p-50 * epsilon;
+    if (t.value - epsilon > margin)
+        return 0; // cube root
+    if (epsilon - t.value > margin)
+        return 1; // linear
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Exact values.
+
+/// An exact number with a sign.
+struct Signed {
+    Exact magnitude;
+    bool negative;
+};
+
+Signed signedOf(double d) noexcept
+{
+    return {Exact(std::fabs(d)), d < 0.0};
+}
+
+Signed signedOf(const Integer& n) noexcept
+{
+    Exact e(std::fabs(n.part[0]));
+    bool negative = n.part[0] < 0.0;
+    for (int k = 1; k < 7; ++k) {
+        e = e + Exact(std::fabs(n.part[k]));
+        negative = negative || n.part[k] < 0.0;
+    }
+    return {e, negative};
+}
+
+Signed operator*(const Signed& a, const Signed& b) noexcept
+{
+    return {a.magnitude * b.magnitude, a.negative != b.negative};
+}
+
+Signed operator-(Signed a) noexcept
+{
+    a.negative = !a.negative;
+    return a;
+}
+
+Signed operator+(const Signed& a, const Signed& b) noexcept
+{
+    if (a.negative == b.negative)
+        return {a.magnitude + b.magnitude, a.negative};
+    const int c = compare(a.magnitude, b.magnitude);
+    if (c >= 0)
+        return {a.magnitude - b.magnitude, a.negative && c != 0};
+    return {b.magnitude - a.magnitude, b.negative};
+}
+
+Signed operator-(const Signed& a, const Signed& b) noexcept
+{
+    return a + -b;
+}
+
+int signOf(const Signed& a) noexcept
+{
+    if (a.magnitude.isZero())
+        return 0;
+    return a.negative ? -1 : 1;
+}
+
+int compareSigned(const Signed& a, const Signed& b) noexcept
+{
+    return signOf(a - b);
+}
+
+/// Whether x, a non-negative dyadic number, is the cube of one, and if so,
+/// that one in `root`: x = n 2^k for odd n is a cube where 3 divides k and
+/// n is a cube, whose integer root a bisection over its bits finds.
+bool cubeOfDyadic(const Exact& x, Exact& root) noexcept
+{
+    if (x.isZero()) {
+        root = Exact(0.0);
+        return true;
+    }
+    const int k = x.lowestBit();
+    if (k % 3 != 0)
+        return false;
+    const Exact n = x * Exact(std::ldexp(1.0, -k));
+    Exact r(0.0);
+    for (int bit = n.highestBit() / 3 + 1; bit >= 0; --bit) {
+        const Exact trial = r + Exact(std::ldexp(1.0, bit));
+        if (compare(trial.power(3), n) <= 0)
+            r = trial;
+    }
+    if (compare(r.power(3), n) != 0)
+        return false;
+    root = r * Exact(std::ldexp(1.0, k / 3));
+    return true;
+}
+
+/// The three values of a colour, exactly: numerator[j] / denominator[j].
+struct ExactValues {
+    Signed numerator[3];
+    Exact denominator[3];
+};
+
+ExactValues exactValuesOf(const Map& map, const double c[3]) noexcept
+{
+    ExactValues v{{signedOf(0.0), signedOf(0.0), signedOf(0.0)}, {Exact(0.0), Exact(0.0), Exact(0.0)}};
+    for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k)
+            v.numerator[j] = v.numerator[j] + signedOf(map.numerator[j][k]) * signedOf(c[k]);
+        v.denominator[j] = signedOf(map.denominator[j]).magnitude;
+    }
+    return v;
+}
+
+/// The float nearest to a real value V, given floats `lo` and `hi` that
+/// bracket it (infinities where nothing is known) and where(m), the sign of
+/// V - m for any double m: the sign first, then a bisection over the
+/// patterns of the magnitude's floats, a tie going to the even one. An
+/// exact 0 is +0. Midpoints are made from patterns, so no mode that flushes
+/// subnormals changes them.
+template <class Where>
+float nearestBy(float lo, float hi, Where where) noexcept
+{
+    const std::uint32_t infinityPattern = 0x7F800000u;
+    int sign = 0;
+    std::uint32_t low = 0;
+    std::uint32_t high = infinityPattern;
+    if ((lo > 0.0f && hi > 0.0f) || (lo < 0.0f && hi < 0.0f)) {
+        sign = lo > 0.0f ? 1 : -1;
+        const std::uint32_t l = bitsOf(std::fabs(lo));
+        const std::uint32_t h = bitsOf(std::fabs(hi));
+        low = l < h ? l : h;
+        high = l < h ? h : l;
+    } else {
+        sign = where(0.0);
+        if (sign == 0)
+            return 0.0f;
+    }
+    const auto roundsTo = [&](std::uint32_t u) -> bool {
+        if (u >= infinityPattern)
+            return true;
+        const double f = valueOfPattern(u);
+        const double up = u + 1 < infinityPattern ? valueOfPattern(u + 1) : 2.0 * f - valueOfPattern(u - 1);
+        const int c = sign * where(sign * ((f + up) / 2.0));
+        return c < 0 || (c == 0 && (u & 1u) == 0);
+    };
+    return rgbcolor::detail::bisectPatterns(sign, low, high, roundsTo);
+}
+
+/// The float nearest to an estimate's value where its bound settles it;
+/// otherwise `exactly(lo, hi)`, given the floats of the bracket's ends.
+/// The ends are made from patterns, as any flush-to-zero mode leaves them.
+template <class Exactly>
+float settle(const Estimate& e, Exactly exactly) noexcept
+{
+    float lo = -std::numeric_limits<float>::infinity();
+    float hi = std::numeric_limits<float>::infinity();
+    // A margin for the bounds' own roundings, and their (1 + 2^-53)
+    // factors left out where a coefficient is rounded.
+    const double bound = e.bound * (1.0 + 0x1p-20);
+    if (bound < infinity) {
+        const auto toFloat = [](double x) {
+            const float m = floatOf(rgbcolor::detail::patternNear(x));
+            return x < 0.0 || (x == 0.0 && std::signbit(x)) ? -m : m;
+        };
+        lo = toFloat(e.value - bound);
+        hi = toFloat(e.value + bound);
+        if (bitsOf(lo) == bitsOf(hi))
+            return lo;
+    }
+    return exactly(lo, hi);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// From linear colours.
+
+/// The spaces of cube roots: Oklab takes cube roots of its three values;
+/// CIELAB takes f, the cube root above ε and (κ t + 16) / 116 below.
+enum class Kind { oklab, lab };
+
+/// One output of a space as a combination of its three functions g: the
+/// sum of weight[j] g_j, plus `constant`, all over `denominator`.
+struct Output {
+    Signed weight[3];
+    Signed constant;
+    Exact denominator;
+};
+
+Output outputOf(Kind kind, int i) noexcept
+{
+    if (kind == Kind::oklab) {
+        const Map& m = rgbcolor::detail::perceptual::oklabOutputs;
+        return {{signedOf(m.numerator[i][0]), signedOf(m.numerator[i][1]), signedOf(m.numerator[i][2])},
+                signedOf(0.0),
+                signedOf(m.denominator[i]).magnitude};
+    }
+    // L = 116 g1 - 16, a = 500 (g0 - g1), b = 200 (g1 - g2).
+    static const double weights[3][3] = {{0.0, 116.0, 0.0}, {500.0, -500.0, 0.0}, {0.0, 200.0, -200.0}};
+    return {{signedOf(weights[i][0]), signedOf(weights[i][1]), signedOf(weights[i][2])},
+            signedOf(i == 0 ? -16.0 : 0.0),
+            Exact(1.0)};
+}
+
+/// A root bracketed by dyadic numbers: cbrt(|numerator| / denominator) in
+/// [low, high], of the numerator's sign.
+struct Bracket {
+    Exact low;
+    Exact high;
+    int bits;
+};
+
+/// The exact outputs of one colour, with the cube roots bracketed as
+/// closely as the comparisons so far have needed.
+class ExactOutputs
+{
+public:
+    ExactOutputs(Kind space, const Map& map, const double c[3]) noexcept
+        : kind(space), values(exactValuesOf(map, c)), roots{{Exact(0.0), Exact(0.0), 0},
+                                                            {Exact(0.0), Exact(0.0), 0},
+                                                            {Exact(0.0), Exact(0.0), 0}}
+    {
+        for (int j = 0; j < 3; ++j) {
+            // CIELAB's linear branch where t <= ε: 24389 N <= 216 D.
+            linear[j] = space == Kind::lab && (values.numerator[j].negative ||
+                                               compare(values.numerator[j].magnitude * Exact(24389.0),
+                                                       values.denominator[j] * Exact(216.0)) <= 0);
+            if (!linear[j])
+                startBracket(j);
+        }
+    }
+
+    /// The sign of output i less m.
+    int where(int i, double m) noexcept
+    {
+        const Output out = outputOf(kind, i);
+        for (const int bits : {100, 200, 400, 800, 1100}) {
+            for (int j = 0; j < 3; ++j)
+                if (!linear[j] && !out.weight[j].magnitude.isZero())
+                    refine(j, bits);
+            const int s = signByBrackets(out, m);
+            if (s != 2)
+                return s;
+            if (bits == 200) {
+                Signed rational = signedOf(0.0);
+                if (rationalValue(out, m, rational))
+                    return signOf(rational);
+            }
+        }
+        // Not reached by any colour known: the irrational value is not
+        // within 2^-1100 of itself of the midpoint. The bracket's middle
+        // decides.
+        return signByBrackets(out, m, true);
+    }
+
+private:
+    // g_j = p / q for the linear branch: (24389 N + 432 D) / (3132 D).
+    Signed linearNumerator(int j) const noexcept
+    {
+        return values.numerator[j] * signedOf(24389.0) + Signed{values.denominator[j] * Exact(432.0), false};
+    }
+    Exact linearDenominator(int j) const noexcept
+    {
+        return values.denominator[j] * Exact(3132.0);
+    }
+
+    void startBracket(int j) noexcept
+    {
+        const double estimate =
+            values.numerator[j].magnitude.approximate() / values.denominator[j].approximate();
+        const double r = cubeRoot(estimate);
+        Bracket& b = roots[j];
+        if (values.numerator[j].magnitude.isZero()) {
+            b = {Exact(0.0), Exact(0.0), 2000};
+            return;
+        }
+        for (double gap = 0x1p-40;; gap *= 1024.0) {
+            b.low = Exact(r * (1.0 - gap > 0.0 ? 1.0 - gap : 0.0));
+            b.high = Exact(r * (1.0 + gap));
+            if (compare(b.low.power(3) * values.denominator[j], values.numerator[j].magnitude) <= 0 &&
+                compare(b.high.power(3) * values.denominator[j], values.numerator[j].magnitude) >= 0)
+                break;
+        }
+        b.bits = 40;
+    }
+
+    // Halves the bracket of root j until it is within 2^-bits of itself.
+    void refine(int j, int bits) noexcept
+    {
+        Bracket& b = roots[j];
+        const Exact half(0.5);
+        for (; b.bits < bits; ++b.bits) {
+            const Exact mid = (b.low + b.high) * half;
+            if (compare(mid.power(3) * values.denominator[j], values.numerator[j].magnitude) <= 0)
+                b.low = mid;
+            else
+                b.high = mid;
+        }
+    }
+
+    // The product of the linear branches' denominators among the terms.
+    Exact scaleOf(const Output& out) const noexcept
+    {
+        Exact q(1.0);
+        for (int j = 0; j < 3; ++j)
+            if (linear[j] && !out.weight[j].magnitude.isZero())
+                q = q * linearDenominator(j);
+        return q;
+    }
+
+    // (constant - denominator m) Q plus the linear branches' terms, times
+    // Q, the scale: every exact part of the output less m.
+    Signed exactPart(const Output& out, double m, const Exact& q) const noexcept
+    {
+        Signed sum = (out.constant - Signed{out.denominator, false} * signedOf(m)) * Signed{q, false};
+        for (int j = 0; j < 3; ++j) {
+            if (!linear[j] || out.weight[j].magnitude.isZero())
+                continue;
+            Exact others(1.0);
+            for (int k = 0; k < 3; ++k)
+                if (k != j && linear[k] && !out.weight[k].magnitude.isZero())
+                    others = others * linearDenominator(k);
+            sum = sum + out.weight[j] * linearNumerator(j) * Signed{others, false};
+        }
+        return sum;
+    }
+
+    // The sign of the output less m where the brackets tell it, 2 where
+    // they do not; or, where `middle`, by the brackets' middles.
+    int signByBrackets(const Output& out, double m, bool middle = false) const noexcept
+    {
+        const Exact q = scaleOf(out);
+        const Signed base = exactPart(out, m, q);
+        Signed lower = base;
+        Signed upper = base;
+        for (int j = 0; j < 3; ++j) {
+            if (linear[j] || out.weight[j].magnitude.isZero())
+                continue;
+            // The root lies between these two, of its value's sign.
+            const bool negative = values.numerator[j].negative;
+            const Signed w = out.weight[j] * Signed{q, false};
+            const Signed a = w * Signed{roots[j].low, negative};
+            const Signed b = w * Signed{roots[j].high, negative};
+            const bool aBelow = compareSigned(a, b) <= 0;
+            lower = lower + (aBelow ? a : b);
+            upper = upper + (aBelow ? b : a);
+        }
+        if (middle)
+            return signOf(lower + upper);
+        if (signOf(lower) > 0)
+            return 1;
+        if (signOf(upper) < 0)
+            return -1;
+        if (signOf(lower) == 0 && signOf(upper) == 0)
+            return 0;
+        return 2;
+    }
+
+    // Where the output is rational, its value less m times a positive
+    // number, in `value`; false where it is irrational. By Besicovitch's
+    // theorem the cube roots of rationals that are not rational cubes, one
+    // from each class of rationals whose quotients are cubes, are linearly
+    // independent over the rationals with 1: so the output is rational
+    // exactly where, in each class of its roots that are not rational,
+    // the weights times the roots' rational ratios to one of them sum to 0.
+    bool rationalValue(const Output& out, double m, Signed& value) const noexcept
+    {
+        bool cube[3] = {false, false, false};
+        Exact root[3] = {Exact(0.0), Exact(0.0), Exact(0.0)};
+        bool used[3] = {false, false, false};
+        for (int j = 0; j < 3; ++j) {
+            used[j] = !linear[j] && !out.weight[j].magnitude.isZero();
+            if (used[j]) // cbrt(N / D) = cbrt(N D^2) / D
+                cube[j] =
+                    cubeOfDyadic(values.numerator[j].magnitude * values.denominator[j].power(2), root[j]);
+        }
+        bool grouped[3] = {false, false, false};
+        for (int k = 0; k < 3; ++k) {
+            if (!used[k] || cube[k] || grouped[k])
+                continue;
+            // The class of root k: each j with N_j D_k (N_k D_j)^2 a cube,
+            // whose root R over N_k D_j is cbrt(λ_j / λ_k).
+            grouped[k] = true;
+            Signed sum = out.weight[k];
+            Exact denominator(1.0);
+            for (int j = k + 1; j < 3; ++j) {
+                if (!used[j] || cube[j] || grouped[j])
+                    continue;
+                const Exact base = values.numerator[k].magnitude * values.denominator[j];
+                Exact ratio(0.0);
+                if (!cubeOfDyadic(values.numerator[j].magnitude * values.denominator[k] * base.power(2),
+                                  ratio))
+                    continue;
+                grouped[j] = true;
+                const bool negative = values.numerator[j].negative != values.numerator[k].negative;
+                sum = sum * Signed{base, false} + out.weight[j] * Signed{ratio * denominator, negative};
+                denominator = denominator * base;
+            }
+            if (signOf(sum) != 0)
+                return false;
+        }
+        // Rational: the exact part and the rational roots, r_j = root_j /
+        // D_j, over the product of those D_j.
+        const Exact q = scaleOf(out);
+        Exact scale(1.0);
+        for (int j = 0; j < 3; ++j)
+            if (cube[j])
+                scale = scale * values.denominator[j];
+        value = exactPart(out, m, q) * Signed{scale, false};
+        for (int j = 0; j < 3; ++j) {
+            if (!cube[j])
+                continue;
+            Exact others(1.0);
+            for (int k = 0; k < 3; ++k)
+                if (k != j && cube[k])
+                    others = others * values.denominator[k];
+            value = value + out.weight[j] * Signed{q * root[j] * others, values.numerator[j].negative};
+        }
+        return true;
+    }
+
+    Kind kind;
+    ExactValues values;
+    Bracket roots[3];
+    bool linear[3] = {false, false, false};
+};
+
+/// The double estimates of a space's three outputs, from its values.
+void estimatesOf(Kind kind, const Values& v, Estimate (&out)[3]) noexcept
+{
+    if (kind == Kind::oklab) {
+        const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
+        Estimate r[3];
+        for (int j = 0; j < 3; ++j)
+            r[j] = cubeRootOf(v.value[j]);
+        double value = 0.0;
+        double bound = 0.0;
+        double size = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const double t = w[0][j] * r[j].value;
+            value += t;
+            bound += std::fabs(w[0][j]) * r[j].bound;
+            size += std::fabs(t);
+        }
+        out[0] = {value, bound + 0x1p-50 * size};
+        // a and b as w0 (r0 - r1) - w2 (r1 - r2): each row sums to 0.
+        const Estimate d01 = differenceOfRoots(r[0], r[1], v.difference[0]);
+        const Estimate d12 = differenceOfRoots(r[1], r[2], v.difference[1]);
+        for (int i = 1; i < 3; ++i)
+            out[i] = weighted(w[i][0], d01, -w[i][2], d12);
+        return;
+    }
+    int branch[3];
+    Estimate g[3];
+    for (int j = 0; j < 3; ++j) {
+        branch[j] = branchOf(v.value[j]);
+        if (branch[j] == 0) {
+            g[j] = cubeRootOf(v.value[j]);
+        } else {
+            const double t = v.value[j].value;
+            const double gl = t * kappaOver116 + fourOver29;
+            g[j] = {gl,
+                    kappaOver116 * v.value[j].bound + 0x1p-51 * (kappaOver116 * std::fabs(t) + fourOver29)};
+        }
+    }
+    const Estimate unknown = {0.0, infinity};
+    if (branch[1] == 0)
+        out[0] = weighted(116.0, g[1], -16.0, {1.0, 0.0});
+    else if (branch[1] == 1)
+        out[0] = weighted(kappa, v.value[1], 0.0, {0.0, 0.0});
+    else
+        out[0] = unknown;
+    for (int i = 1; i < 3; ++i) {
+        const int j = i - 1;
+        const double scale = i == 1 ? 500.0 : 200.0;
+        Estimate d = unknown;
+        if (branch[j] == 0 && branch[j + 1] == 0)
+            d = differenceOfRoots(g[j], g[j + 1], v.difference[j]);
+        else if (branch[j] == 1 && branch[j + 1] == 1)
+            d = weighted(kappaOver116, v.difference[j], 0.0, {0.0, 0.0});
+        else if (branch[j] >= 0 && branch[j + 1] >= 0)
+            d = weighted(1.0, g[j], -1.0, g[j + 1]);
+        out[i] = weighted(scale, d, 0.0, {0.0, 0.0});
+    }
+}
+
+/// Output i of colour c, decided exactly, given floats that bracket it.
+RGBCOLOR_COLD float exactOutput(Kind kind, const Map& map, const double c[3], int i, float lo,
+                                float hi) noexcept
+{
+    ExactOutputs exact(kind, map, c);
+    return nearestBy(lo, hi, [&](double m) { return exact.where(i, m); });
+}
+
+/// A space's coordinates of the finite colour c, each the float nearest to
+/// its exact value; `grey` where c is one and the space has the D65 white.
+Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool grey) noexcept
+{
+    const double c[3] = {colour.v[0], colour.v[1], colour.v[2]};
+    Estimate e[3];
+    estimatesOf(kind, valuesOf(in, c, grey), e);
+    Triple out{};
+    for (int i = 0; i < 3; ++i)
+        out.v[i] = settle(e[i], [&](float lo, float hi) { return exactOutput(kind, in.map, c, i, lo, hi); });
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Back to linear colours.
+
+/// The cube of an estimate: |x^3 - y^3| = |x - y| (x^2 + xy + y^2), and the
+/// cube's two roundings.
+Estimate cubeOf(const Estimate& x) noexcept
+{
+    const double a = std::fabs(x.value);
+    const double v = x.value * x.value * x.value;
+    return {v, x.bound * (3.0 * a * a + 3.0 * a * x.bound + x.bound * x.bound) + 0x1p-51 * std::fabs(v)};
+}
+
+/// The combination of three estimates by a row of doubles, each within
+/// its rounding of the exact coefficient.
+Estimate combinationOf(const double (&w)[3], const Estimate (&t)[3]) noexcept
+{
+    double value = 0.0;
+    double bound = 0.0;
+    double size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double p = w[k] * t[k].value;
+        value += p;
+        bound += std::fabs(w[k]) * t[k].bound;
+        size += std::fabs(p);
+    }
+    return {value, bound * (1.0 + 0x1p-50) + 0x1p-50 * size};
+}
+
+/// The three values that a space's coordinates x give before the map back
+/// to a colour, each as numerator / denominator exactly: for Oklab the cubes
+/// of its map back to LMS', over one denominator; for CIELAB, with
+/// P = 1000 (L + 16), P + 232 a and P - 580 b, each g = P / 116000 cubed,
+/// or (116 g - 16) / κ where g <= 6/29, P <= 24000; all over
+/// 24389 * 116000^3.
+struct ExactInverse {
+    Signed value[3];
+    Exact denominator;
+};
+
+ExactInverse exactInverseOf(Kind kind, const double x[3]) noexcept
+{
+    ExactInverse v{{signedOf(0.0), signedOf(0.0), signedOf(0.0)}, Exact(0.0)};
+    if (kind == Kind::oklab) {
+        const Map& m = rgbcolor::detail::perceptual::oklabToCubeRoots;
+        for (int k = 0; k < 3; ++k) {
+            Signed t = signedOf(0.0);
+            for (int j = 0; j < 3; ++j)
+                t = t + signedOf(m.numerator[k][j]) * signedOf(x[j]);
+            v.value[k] = t * t * t;
+        }
+        v.denominator = signedOf(m.denominator[0]).magnitude.power(3);
+        return v;
+    }
+    const Signed p = signedOf(x[0]) * signedOf(1000.0) + signedOf(16000.0);
+    const Signed ps[3] = {p + signedOf(x[1]) * signedOf(232.0), p, p - signedOf(x[2]) * signedOf(580.0)};
+    const Signed hundredSixteenThousandSquared = signedOf(116000.0 * 116000.0);
+    for (int j = 0; j < 3; ++j) {
+        if (compareSigned(ps[j], signedOf(24000.0)) > 0)
+            v.value[j] = signedOf(24389.0) * ps[j] * ps[j] * ps[j];
+        else
+            v.value[j] = signedOf(3132.0) * hundredSixteenThousandSquared * (ps[j] - signedOf(16000.0));
+    }
+    v.denominator = Exact(24389.0) * Exact(116000.0).power(3);
+    return v;
+}
+
+/// Component i of the colour back from x, decided exactly: the sign of
+/// sum_j n_ij v_j - d_i D m for the map's row n_i / d_i and the values v / D.
+RGBCOLOR_COLD float exactComponent(Kind kind, const Map& map, const double x[3], int i, float lo,
+                                   float hi) noexcept
+{
+    const ExactInverse v = exactInverseOf(kind, x);
+    Signed sum = signedOf(0.0);
+    for (int j = 0; j < 3; ++j)
+        sum = sum + signedOf(map.numerator[i][j]) * v.value[j];
+    const Signed scale = {signedOf(map.denominator[i]).magnitude * v.denominator, false};
+    return nearestBy(lo, hi, [&](double m) { return signOf(sum - scale * signedOf(m)); });
+}
+
+/// The estimates of the three values before the map back.
+void inverseEstimatesOf(Kind kind, const double x[3], Estimate (&t)[3]) noexcept
+{
+    if (kind == Kind::oklab) {
+        const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabToCubeRoots.weight;
+        for (int k = 0; k < 3; ++k)
+            t[k] = cubeOf(combination(w[k], x));
+        return;
+    }
+    const double s = x[0] + 16.0;
+    const double p = 1000.0 * s;
+    const double da = 232.0 * x[1];
+    const double db = 580.0 * x[2];
+    const Estimate ps[3] = {{p + da, 0x1p-50 * (std::fabs(p) + std::fabs(da))},
+                            {p, 0x1p-51 * std::fabs(p)},
+                            {p - db, 0x1p-50 * (std::fabs(p) + std::fabs(db))}};
+    for (int j = 0; j < 3; ++j) {
+        if (ps[j].value - 24000.0 > ps[j].bound) {
+            const double g = ps[j].value / 116000.0;
+            t[j] = cubeOf({g, ps[j].bound / 116000.0 * (1.0 + 0x1p-50) + 0x1p-53 * std::fabs(g)});
+        } else if (24000.0 - ps[j].value > ps[j].bound) {
+            // 3132 (P - 16000) / (24389 * 116000), the difference exact.
+            const double k = 3132.0 / (24389.0 * 116000.0);
+            const double d = ps[j].value - 16000.0;
+            t[j] = {d * k, ps[j].bound * k * (1.0 + 0x1p-50) + 0x1p-51 * std::fabs(d * k)};
+        } else {
+            t[j] = {0.0, infinity};
+        }
+    }
+}
+
+/// The linear colour of a space's finite coordinates, by `map` back from
+/// the three values.
+Triple inverse(Kind kind, const Map& map, const Triple& coordinates) noexcept
+{
+    const double x[3] = {coordinates.v[0], coordinates.v[1], coordinates.v[2]};
+    Estimate t[3];
+    inverseEstimatesOf(kind, x, t);
+    Triple out{};
+    for (int i = 0; i < 3; ++i) {
+        Estimate e = combinationOf(map.weight[i], t);
+        if (!(e.bound < infinity))
+            e = {0.0, infinity};
+        out.v[i] = settle(e, [&](float lo, float hi) { return exactComponent(kind, map, x, i, lo, hi); });
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The public functions' shared steps.
+
+bool finite(const Triple& t) noexcept
+{
+    return std::isfinite(t.v[0]) && std::isfinite(t.v[1]) && std::isfinite(t.v[2]);
+}
+
+const Triple nans = {{notANumber, notANumber, notANumber}};
+
+/// f(t), with gradual underflow where a component is subnormal or near it.
+/// Elsewhere every double step stays far from double's subnormals, and
+/// results are made from bit patterns, so the mode changes nothing.
+template <class F>
+Triple unflushed(const Triple& t, F f) noexcept
+{
+    bool zero = false;
+    if (rgbcolor::detail::settles(t.v[0], zero) && rgbcolor::detail::settles(t.v[1], zero) &&
+        rgbcolor::detail::settles(t.v[2], zero))
+        return f(t);
+    return rgbcolor::detail::withGradualUnderflow(t, f);
+}
+
+bool known(rgbcolor::Primaries p) noexcept
+{
+    return static_cast<unsigned>(p) <= static_cast<unsigned>(rgbcolor::Primaries::xyz);
+}
+
+bool known(rgbcolor::White w) noexcept
+{
+    return w == rgbcolor::White::D50 || w == rgbcolor::White::D65;
+}
+
+std::size_t indexOf(rgbcolor::Primaries p) noexcept
+{
+    return static_cast<std::size_t>(p);
+}
+
+std::size_t indexOf(rgbcolor::White w) noexcept
+{
+    return w == rgbcolor::White::D65 ? 0 : 1;
+}
+
+Triple toSpace(Kind kind, const Inputs& in, const rgbcolor::RGBColor& c, rgbcolor::Primaries from) noexcept
+{
+    return unflushed(Triple{{c.r, c.g, c.b}}, [&](const Triple& t) {
+        if (!finite(t))
+            return nans;
+        const bool grey = from != rgbcolor::Primaries::xyz && t.v[0] == t.v[1] && t.v[1] == t.v[2];
+        return forward(kind, in, t, grey);
+    });
+}
+
+rgbcolor::RGBColor fromSpace(Kind kind, const Map& map, const Triple& x) noexcept
+{
+    const Triple c = unflushed(x, [&](const Triple& t) { return finite(t) ? inverse(kind, map, t) : nans; });
+    return rgbcolor::RGBColor(c.v[0], c.v[1], c.v[2]);
+}
+
+} // namespace
+
+rgbcolor::Oklab rgbcolor::toOklab(const RGBColor& linear, Primaries from) noexcept
+{
+    if (!known(from))
+        return {notANumber, notANumber, notANumber};
+    const Triple t = toSpace(Kind::oklab, detail::perceptual::oklabInputs[indexOf(from)], linear, from);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::RGBColor rgbcolor::fromOklab(const Oklab& lab, Primaries to) noexcept
+{
+    if (!known(to))
+        return RGBColor(notANumber, notANumber, notANumber);
+    return fromSpace(Kind::oklab, detail::perceptual::oklabToRGB[indexOf(to)], Triple{{lab.L, lab.a, lab.b}});
+}
+
+rgbcolor::OkLCh rgbcolor::toOkLCh(const RGBColor& linear, Primaries from) noexcept
+{
+    return toOkLCh(toOklab(linear, from));
+}
+
+rgbcolor::RGBColor rgbcolor::fromOkLCh(const OkLCh& lch, Primaries to) noexcept
+{
+    return fromOklab(toOklab(lch), to);
+}
+
+rgbcolor::Lab rgbcolor::toLab(const RGBColor& linear, Primaries from, White white) noexcept
+{
+    if (!known(from) || !known(white))
+        return {notANumber, notANumber, notANumber};
+    const Triple t =
+        toSpace(Kind::lab, detail::perceptual::labInputs[indexOf(white)][indexOf(from)], linear, from);
+    return {t.v[0], t.v[1], t.v[2]};
+}
+
+rgbcolor::RGBColor rgbcolor::fromLab(const Lab& lab, Primaries to, White white) noexcept
+{
+    if (!known(to) || !known(white))
+        return RGBColor(notANumber, notANumber, notANumber);
+    return fromSpace(Kind::lab, detail::perceptual::labToRGB[indexOf(white)][indexOf(to)],
+                     Triple{{lab.L, lab.a, lab.b}});
+}
+
+rgbcolor::LCh rgbcolor::toLCh(const RGBColor& linear, Primaries from, White white) noexcept
+{
+    return toLCh(toLab(linear, from, white));
+}
+
+rgbcolor::RGBColor rgbcolor::fromLCh(const LCh& lch, Primaries to, White white) noexcept
+{
+    return fromLab(toLab(lch), to, white);
+}
+
+void rgbcolor::toOklab(const RGBColor* in, std::size_t count, Oklab* out, Primaries from) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = toOklab(in[i], from);
+}
+
+void rgbcolor::fromOklab(const Oklab* in, std::size_t count, RGBColor* out, Primaries to) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = fromOklab(in[i], to);
+}
+
+void rgbcolor::toOkLCh(const RGBColor* in, std::size_t count, OkLCh* out, Primaries from) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = toOkLCh(in[i], from);
+}
+
+void rgbcolor::fromOkLCh(const OkLCh* in, std::size_t count, RGBColor* out, Primaries to) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = fromOkLCh(in[i], to);
+}
+
+void rgbcolor::toLab(const RGBColor* in, std::size_t count, Lab* out, Primaries from, White white) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = toLab(in[i], from, white);
+}
+
+void rgbcolor::fromLab(const Lab* in, std::size_t count, RGBColor* out, Primaries to, White white) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = fromLab(in[i], to, white);
+}
+
+void rgbcolor::toLCh(const RGBColor* in, std::size_t count, LCh* out, Primaries from, White white) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = toLCh(in[i], from, white);
+}
+
+void rgbcolor::fromLCh(const LCh* in, std::size_t count, RGBColor* out, Primaries to, White white) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = fromLCh(in[i], to, white);
+}

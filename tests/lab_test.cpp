@@ -1,0 +1,1116 @@
+// SPDX-License-Identifier: MIT
+// Oklab and CIELAB of linear colours and back, against a reference of exact
+// rationals with GMP and cube roots with MPFR: the library's maps against a
+// second derivation, random colours of every space and white, colours at
+// and near rounding midpoints, greys and white, and what non-finite input
+// gives.
+//
+// Run with --print-perceptual, the program prints the library's maps,
+// derived with the adjugate, instead of testing.
+#include <rgbcolor/Perceptual.h>
+#include <rgbcolor/Primaries.h>
+#include <rgbcolor/SRGB.h>
+
+#include "color_testing.h"
+#include "rational_matrices.h"
+#include "srgb_reference.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace rational;
+
+namespace {
+
+const char* const names[5] = {"rec709", "displayP3", "rec2020", "acesCG", "xyz"};
+
+// The double nearest to q, by MPFR.
+double nearestDouble(const Q& q)
+{
+    mpfr_t r;
+    mpfr_init2(r, 53);
+    mpfr_set_q(r, q.get(), MPFR_RNDN);
+    const double d = mpfr_get_d(r, MPFR_RNDN);
+    mpfr_clear(r);
+    return d;
+}
+
+} // namespace
+namespace {
+
+// The perceptual spaces' definitions, as exact decimals: CSS Color 4's D65
+// XYZ to LMS and LMS' to Oklab matrices, and CSS's D50 white.
+const char* const xyzToLMS[3][3] = {{"0.8190224379967030", "0.3619062600528904", "-0.1288737815209879"},
+                                    {"0.0329836539323885", "0.9292868615863434", "0.0361446663506424"},
+                                    {"0.0481771893596242", "0.2642395317527308", "0.6335478284694309"}};
+const char* const lmsToOklab[3][3] = {{"0.2104542683093140", "0.7936177747023054", "-0.0040720430116193"},
+                                      {"1.9779985324311684", "-2.4285922420485799", "0.4505937096174110"},
+                                      {"0.0259040424655478", "0.7827717124575296", "-0.8086757549230774"}};
+const char* const d50[2] = {"0.3457", "0.3585"};
+
+Matrix3 decimals(const char* const (&m)[3][3])
+{
+    Matrix3 q;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            q[i][j] = Q(m[i][j]);
+    return q;
+}
+
+// XYZ to LMS, each row divided by its product with the D65 white, so that
+// the white gives (1, 1, 1).
+Matrix3 adjustedXYZToLMS()
+{
+    Matrix3 m = decimals(xyzToLMS);
+    const Vector w = xyzOf(d65);
+    for (auto& row : m) {
+        const Q s = row[0] * w[0] + row[1] * w[1] + row[2] * w[2];
+        for (Q& e : row)
+            e = e / s; // cppcheck-suppress useStlAlgorithm
+    }
+    return m;
+}
+
+// LMS' to Oklab, its rows made to sum to 1, 0 and 0: the first divided by
+// its sum, a third of the others' sums taken from each of their
+// coefficients.
+Matrix3 adjustedLMSToOklab()
+{
+    Matrix3 m = decimals(lmsToOklab);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Q s = m[i][0] + m[i][1] + m[i][2];
+        for (Q& e : m[i])
+            e = i == 0 ? e / s : e - s / Q(3, 1);
+    }
+    return m;
+}
+
+// Bradford's adaptation from D65 to D50, by elimination: B^-1 S B as the
+// X that solves B X = S B.
+Matrix3 d65ToD50BySolving()
+{
+    Matrix3 b;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            b[i][j] = Q(bradford[i][j]);
+    const Vector s = product(b, xyzOf(d65));
+    const Vector d = product(b, xyzOf(d50));
+    Matrix3 scaled = b;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (Q& e : scaled[i])
+            e = e * d[i] / s[i]; // cppcheck-suppress useStlAlgorithm
+    return elimination::solve(b, scaled);
+}
+
+// D65 XYZ to the three inputs of CIELAB's f, X/Xn, Y/Yn and Z/Zn, for the
+// white D65 (white 0) or D50 (white 1), adapted from D65 by Bradford's; by
+// the first derivation, or by the second where `second`.
+Matrix3 xyzToLabInputs(std::size_t white, bool second = false)
+{
+    const Vector w = xyzOf(white == 0 ? d65 : d50);
+    Matrix3 m = white == 0 ? identity() : (second ? d65ToD50BySolving() : adjugate::adaptation(d65, d50));
+    for (std::size_t i = 0; i < 3; ++i)
+        for (Q& e : m[i])
+            e = e / w[i]; // cppcheck-suppress useStlAlgorithm
+    return m;
+}
+
+// RGB of space k to a space's three inputs (LMS, or CIELAB's), by either
+// derivation.
+Matrix3 toInputs(const Matrix3& fromXYZ, std::size_t k, bool second = false)
+{
+    return product(fromXYZ, second ? elimination::toD65(k) : adjugate::toD65(k));
+}
+
+// The inverse of m by elimination.
+Matrix3 inverseBySolving(const Matrix3& m)
+{
+    return elimination::solve(m, identity());
+}
+
+} // namespace
+
+namespace {
+
+// An integer as the perceptual table's seven parts of 48 bits.
+void printWideInteger(mpz_srcptr value)
+{
+    mpz_t n;
+    mpz_t chunk;
+    mpz_init(n);
+    mpz_init(chunk);
+    std::printf("{{");
+    const int sign = mpz_sgn(value);
+    mpz_abs(n, value);
+    for (std::size_t k = 0; k < 7; ++k) {
+        mpz_fdiv_r_2exp(chunk, n, 48);
+        mpz_mul_2exp(chunk, chunk, 48 * static_cast<mp_bitcnt_t>(k));
+        const double part = sign < 0 ? -mpz_get_d(chunk) : mpz_get_d(chunk);
+        std::printf("%s%a", k == 0 ? "" : ", ", part);
+        mpz_fdiv_q_2exp(n, n, 48);
+    }
+    if (mpz_sgn(n) != 0) {
+        std::fprintf(stderr, "an integer of more than 336 bits\n");
+        std::exit(1);
+    }
+    std::printf("}}");
+    mpz_clear(n);
+    mpz_clear(chunk);
+}
+
+// A Map: the coefficients rounded to double, and as numerators over each
+// row's denominator, or over one for the whole matrix.
+void printMap(const Matrix3& m, bool oneDenominator, const char* indent)
+{
+    mpz_t common[3];
+    mpz_t num;
+    mpz_init(num);
+    for (auto& c : common) {
+        mpz_init(c);
+        mpz_set_ui(c, 1);
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t r = 0; r < 3; ++r)
+                if (r == i || oneDenominator)
+                    mpz_lcm(common[r], common[r], mpq_denref(m[i][j].get()));
+    std::printf("{{");
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0)
+            std::printf(",\n%s  ", indent);
+        std::printf("{%a, %a, %a}", nearestDouble(m[i][0]), nearestDouble(m[i][1]), nearestDouble(m[i][2]));
+    }
+    std::printf("},\n%s {", indent);
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0)
+            std::printf(",\n%s  ", indent);
+        std::printf("{");
+        for (std::size_t j = 0; j < 3; ++j) {
+            mpz_divexact(num, common[i], mpq_denref(m[i][j].get()));
+            mpz_mul(num, num, mpq_numref(m[i][j].get()));
+            if (j > 0)
+                std::printf(",\n%s   ", indent);
+            printWideInteger(num);
+        }
+        std::printf("}");
+    }
+    std::printf("},\n%s {", indent);
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0)
+            std::printf(",\n%s  ", indent);
+        printWideInteger(common[i]);
+    }
+    std::printf("}}");
+    for (auto& c : common)
+        mpz_clear(c);
+    mpz_clear(num);
+}
+
+// Inputs: the map, and the differences of its rows 0 and 1 and 1 and 2.
+void printInputs(const Matrix3& m, const char* indent)
+{
+    std::printf("%s{", indent);
+    printMap(m, false, indent);
+    std::printf(",\n%s {", indent);
+    for (std::size_t d = 0; d < 2; ++d)
+        std::printf("%s{%a, %a, %a}", d == 0 ? "" : ", ", nearestDouble(m[d][0] - m[d + 1][0]),
+                    nearestDouble(m[d][1] - m[d + 1][1]), nearestDouble(m[d][2] - m[d + 1][2]));
+    std::printf("}}");
+}
+
+// The perceptual spaces' table as the library's source holds it, from the
+// first derivation.
+void printPerceptual()
+{
+    std::printf(
+        "// SPDX-License-Identifier: MIT\n// Made by rgbcolor_primaries_test --print-perceptual.\n\n");
+    std::printf("// Linear RGB of each space, in the order of Primaries, to LMS.\n");
+    std::printf("const Inputs oklabInputs[5] = {\n");
+    for (std::size_t k = 0; k < 5; ++k) {
+        std::printf("    // %s\n", names[k]);
+        printInputs(toInputs(adjustedXYZToLMS(), k), "    ");
+        std::printf(",\n");
+    }
+    std::printf("};\n\n// LMS' to Oklab.\nconst Map oklabOutputs = ");
+    printMap(adjustedLMSToOklab(), false, "");
+    std::printf(";\n\n// Oklab to LMS', over one denominator.\nconst Map oklabToCubeRoots = ");
+    printMap(adjugate::inverse(adjustedLMSToOklab()), true, "");
+    std::printf(";\n\n// LMS to linear RGB of each space.\nconst Map oklabToRGB[5] = {\n");
+    for (std::size_t k = 0; k < 5; ++k) {
+        std::printf("    // %s\n    ", names[k]);
+        printMap(adjugate::inverse(toInputs(adjustedXYZToLMS(), k)), false, "    ");
+        std::printf(",\n");
+    }
+    std::printf("};\n\n// Linear RGB of each space to X/Xn, Y/Yn and Z/Zn, for D65 and D50.\n");
+    std::printf("const Inputs labInputs[2][5] = {\n");
+    for (std::size_t w = 0; w < 2; ++w) {
+        std::printf("  {\n");
+        for (std::size_t k = 0; k < 5; ++k) {
+            std::printf("    // %s, %s\n", names[k], w == 0 ? "D65" : "D50");
+            printInputs(toInputs(xyzToLabInputs(w), k), "    ");
+            std::printf(",\n");
+        }
+        std::printf("  },\n");
+    }
+    std::printf("};\n\n// X/Xn, Y/Yn and Z/Zn to linear RGB of each space, for D65 and D50.\n");
+    std::printf("const Map labToRGB[2][5] = {\n");
+    for (std::size_t w = 0; w < 2; ++w) {
+        std::printf("  {\n");
+        for (std::size_t k = 0; k < 5; ++k) {
+            std::printf("    // %s, %s\n    ", names[k], w == 0 ? "D65" : "D50");
+            printMap(adjugate::inverse(toInputs(xyzToLabInputs(w), k)), false, "    ");
+            std::printf(",\n");
+        }
+        std::printf("  },\n");
+    }
+    std::printf("};\n");
+}
+
+} // namespace
+
+// The library's table.
+#include "../color/detail/CubeRoot.h"
+#include "../color/detail/PerceptualTable.h"
+
+namespace table = rgbcolor::detail::perceptual;
+
+namespace {
+
+using rgbcolor::Lab;
+using rgbcolor::Oklab;
+using rgbcolor::Primaries;
+using rgbcolor::White;
+
+// The integer that a table entry's parts add up to.
+void integerOf(const table::Integer& n, mpz_ptr out)
+{
+    mpz_set_ui(out, 0);
+    mpz_t t;
+    mpz_init(t);
+    for (const double p : n.part) {
+        mpz_set_d(t, p); // exact: each part is an integer of at most 48 bits times 2^48k
+        mpz_add(out, out, t);
+    }
+    mpz_clear(t);
+}
+
+// Whether a table map holds m, exactly and rounded.
+void expectMap(const table::Map& map, const Matrix3& m, const std::string& what)
+{
+    mpz_t n;
+    mpz_t d;
+    mpz_init(n);
+    mpz_init(d);
+    for (std::size_t i = 0; i < 3; ++i) {
+        integerOf(map.denominator[i], d);
+        for (std::size_t j = 0; j < 3; ++j) {
+            integerOf(map.numerator[i][j], n);
+            Q actual;
+            mpq_set_num(actual.get(), n);
+            mpq_set_den(actual.get(), d);
+            mpq_canonicalize(actual.get());
+            EXPECT_TRUE(actual == m[i][j]) << what << " " << i << j;
+            EXPECT_EQ(map.weight[i][j], nearestDouble(m[i][j])) << what << " " << i << j;
+        }
+    }
+    mpz_clear(n);
+    mpz_clear(d);
+}
+
+void expectInputs(const table::Inputs& inputs, const Matrix3& m, const std::string& what)
+{
+    expectMap(inputs.map, m, what);
+    for (std::size_t d = 0; d < 2; ++d)
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_EQ(inputs.difference[d][j], nearestDouble(m[d][j] - m[d + 1][j]))
+                << what << " difference " << d;
+}
+
+} // namespace
+
+TEST(PerceptualDerivation, TableHoldsTheMapsOfASecondDerivation)
+{
+    const Matrix3 lms = adjustedXYZToLMS();
+    for (std::size_t k = 0; k < 5; ++k) {
+        expectInputs(table::oklabInputs[k], toInputs(lms, k, true), std::string("Oklab from ") + names[k]);
+        expectMap(table::oklabToRGB[k], inverseBySolving(toInputs(lms, k, true)),
+                  std::string("Oklab to ") + names[k]);
+        for (std::size_t w = 0; w < 2; ++w) {
+            const Matrix3 m = toInputs(xyzToLabInputs(w, true), k, true);
+            const std::string what = std::string("CIELAB ") + (w == 0 ? "D65 " : "D50 ") + names[k];
+            expectInputs(table::labInputs[w][k], m, what + " from");
+            expectMap(table::labToRGB[w][k], inverseBySolving(m), what + " to");
+        }
+    }
+    expectMap(table::oklabOutputs, adjustedLMSToOklab(), "LMS' to Oklab");
+    expectMap(table::oklabToCubeRoots, inverseBySolving(adjustedLMSToOklab()), "Oklab to LMS'");
+}
+
+TEST(PerceptualDerivation, AdjustmentsMakeWhiteAndGreysExactAndMoveLittle)
+{
+    // Each adjusted coefficient is within 2e-16 of CSS's; the white gives
+    // LMS (1, 1, 1), and the rows to Oklab sum to 1, 0 and 0.
+    const Matrix3 lms = adjustedXYZToLMS();
+    const Matrix3 oklab = adjustedLMSToOklab();
+    const Matrix3 cssLMS = decimals(xyzToLMS);
+    const Matrix3 cssOklab = decimals(lmsToOklab);
+    const Vector white = product(lms, xyzOf(d65));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(white[i] == Q(1, 1)) << i;
+        EXPECT_TRUE(oklab[i][0] + oklab[i][1] + oklab[i][2] == Q(i == 0 ? 1 : 0, 1)) << i;
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_LE(std::fabs(mpq_get_d((lms[i][j] - cssLMS[i][j]).get())), 2e-16) << i << j;
+            EXPECT_LE(std::fabs(mpq_get_d((oklab[i][j] - cssOklab[i][j]).get())), 2e-16) << i << j;
+        }
+    }
+    // Every space with the D65 white, and ACEScg after its adaptation, maps
+    // (1, 1, 1) to inputs (1, 1, 1) in both spaces and under both whites,
+    // which the library's greys rely on; XYZ does not.
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (const Matrix3& m : {toInputs(lms, k, true), toInputs(xyzToLabInputs(0, true), k, true),
+                                 toInputs(xyzToLabInputs(1, true), k, true)}) {
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_TRUE(m[i][0] + m[i][1] + m[i][2] == Q(1, 1)) << names[k] << " row " << i;
+        }
+    }
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The reference.
+
+Q rationalOf(float f)
+{
+    Q q;
+    mpq_set_d(q.get(), static_cast<double>(f));
+    return q;
+}
+
+// Where v is beyond the floats' rounding range, the float it rounds to, in
+// `f`: at most 2^-150 gives zero, at least 2^128 infinity.
+bool beyondFloats(mpfr_srcptr v, float& f)
+{
+    reference::Real bound(8);
+    mpfr_set_ui_2exp(bound.get(), 1, -150, MPFR_RNDN);
+    const bool negative = mpfr_signbit(v) != 0;
+    if (mpfr_zero_p(v) || mpfr_cmpabs(v, bound.get()) <= 0) {
+        f = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    mpfr_set_ui_2exp(bound.get(), 1, 128, MPFR_RNDN);
+    if (mpfr_cmpabs(v, bound.get()) >= 0) {
+        f = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+        return true;
+    }
+    return false;
+}
+
+float nearestFloat(const Q& q)
+{
+    reference::Real v(64);
+    mpfr_set_q(v.get(), q.get(), MPFR_RNDN);
+    float f = 0.0f;
+    if (beyondFloats(v.get(), f)) // at 64 bits, near enough to tell
+        return f;
+    return reference::roundedToFloat([&q](mpfr_ptr r) { return mpfr_set_q(r, q.get(), MPFR_RNDN); });
+}
+
+// Working precision of the cube roots: far beyond any rounding question.
+constexpr mpfr_prec_t bitsOfRoots = 400;
+
+// A real held either exactly, as a rational, or as a cube root at 400 bits.
+struct Value {
+    bool exact;
+    Q rational;
+    std::shared_ptr<reference::Real> real;
+};
+
+Value exactValue(const Q& q)
+{
+    return {true, q, nullptr};
+}
+
+Value cubeRootValue(const Q& q)
+{
+    auto r = std::make_shared<reference::Real>(bitsOfRoots + 64);
+    mpfr_set_q(r->get(), q.get(), MPFR_RNDN);
+    mpfr_cbrt(r->get(), r->get(), MPFR_RNDN);
+    return {false, Q(), r};
+}
+
+// sum_j w_j v_j + constant into `out`, exactly where every v_j with a
+// weight is exact (then `exact` holds it); else over the weights' common
+// denominator d: each n_j v_j = d w_j v_j exact at 1,600 bits, their sum
+// correctly rounded, and that over d, so that roots that cancel give 0.
+void combineInto(const std::array<Q, 3>& w, const std::array<Value, 3>& v, const Q& constant, mpfr_ptr out,
+                 Q* exact)
+{
+    bool rational = true;
+    for (std::size_t j = 0; j < 3; ++j)
+        rational = rational && (w[j].isZero() || v[j].exact);
+    if (rational) {
+        Q sum = constant;
+        for (std::size_t j = 0; j < 3; ++j)
+            if (!w[j].isZero())
+                sum = sum + w[j] * v[j].rational;
+        if (exact != nullptr)
+            *exact = sum;
+        mpfr_set_q(out, sum.get(), MPFR_RNDN);
+        return;
+    }
+    Q d(1, 1);
+    for (const Q& x : w)
+        mpz_lcm(mpq_numref(d.get()), mpq_numref(d.get()), mpq_denref(x.get()));
+    std::vector<std::unique_ptr<reference::Real>> terms;
+    for (std::size_t j = 0; j < 3; ++j) {
+        if (w[j].isZero())
+            continue;
+        terms.push_back(std::make_unique<reference::Real>(4 * bitsOfRoots));
+        mpfr_ptr t = terms.back()->get();
+        const Q n = w[j] * d;
+        if (v[j].exact) {
+            mpfr_set_q(t, (n * v[j].rational).get(), MPFR_RNDN);
+        } else {
+            mpfr_set(t, v[j].real->get(), MPFR_RNDN);
+            mpfr_mul_z(t, t, mpq_numref(n.get()), MPFR_RNDN); // exact
+        }
+    }
+    terms.push_back(std::make_unique<reference::Real>(4 * bitsOfRoots));
+    mpfr_set_q(terms.back()->get(), (constant * d).get(), MPFR_RNDN);
+    std::vector<mpfr_ptr> pointers;
+    for (auto& t : terms)
+        pointers.push_back(t->get());
+    mpfr_sum(out, pointers.data(), static_cast<unsigned long>(pointers.size()), MPFR_RNDN);
+    mpfr_div_z(out, out, mpq_numref(d.get()), MPFR_RNDN);
+}
+
+// The float nearest to v, a value far more precise than a float.
+float floatNearest(mpfr_srcptr v)
+{
+    float f = 0.0f;
+    if (beyondFloats(v, f))
+        return f;
+    return reference::roundedToFloat([&](mpfr_ptr r) { return mpfr_set(r, v, MPFR_RNDN); });
+}
+
+// The same rounded to float: from the exact rational where there is one.
+float combine(const std::array<Q, 3>& w, const std::array<Value, 3>& v, const Q& constant)
+{
+    reference::Real value(bitsOfRoots);
+    Q exact;
+    bool rational = true;
+    for (std::size_t j = 0; j < 3; ++j)
+        rational = rational && (w[j].isZero() || v[j].exact);
+    combineInto(w, v, constant, value.get(), &exact);
+    return rational ? nearestFloat(exact) : floatNearest(value.get());
+}
+
+const Q epsilon(216, 24389);
+const Q kappa(24389, 27);
+
+// The functions g of a colour c by the exact map m to a space's inputs:
+// for Oklab the cube roots; for CIELAB f, exact on its linear branch.
+std::array<Value, 3> functionsOf(bool lab, const Matrix3& m, const rgbcolor::RGBColor& c)
+{
+    const Vector x = {rationalOf(c.r), rationalOf(c.g), rationalOf(c.b)};
+    const Vector t = product(m, x);
+    std::array<Value, 3> g;
+    for (std::size_t j = 0; j < 3; ++j) {
+        if (lab && mpq_cmp(t[j].get(), epsilon.get()) <= 0)
+            g[j] = exactValue((kappa * t[j] + Q(16, 1)) / Q(116, 1));
+        else
+            g[j] = cubeRootValue(t[j]);
+    }
+    return g;
+}
+
+// Each output as weights of g and a constant: the adjusted matrix for
+// Oklab; 116 g1 - 16, 500 (g0 - g1) and 200 (g1 - g2) for CIELAB.
+struct Outputs {
+    std::array<std::array<Q, 3>, 3> weight;
+    std::array<Q, 3> constant;
+};
+
+Outputs outputsOf(bool lab)
+{
+    const Q zero(0, 1);
+    if (!lab) {
+        const Matrix3 w = adjustedLMSToOklab();
+        return {{{{w[0][0], w[0][1], w[0][2]}, {w[1][0], w[1][1], w[1][2]}, {w[2][0], w[2][1], w[2][2]}}},
+                {zero, zero, zero}};
+    }
+    return {{{{zero, Q(116, 1), zero}, {Q(500, 1), Q(-500, 1), zero}, {zero, Q(200, 1), Q(-200, 1)}}},
+            {Q(-16, 1), zero, zero}};
+}
+
+std::array<float, 3> referenceCoordinates(bool lab, const Matrix3& m, const rgbcolor::RGBColor& c)
+{
+    const std::array<Value, 3> g = functionsOf(lab, m, c);
+    const Outputs o = outputsOf(lab);
+    return {combine(o.weight[0], g, o.constant[0]), combine(o.weight[1], g, o.constant[1]),
+            combine(o.weight[2], g, o.constant[2])};
+}
+
+// log2 of output i's distance from the nearest midpoint between floats,
+// relative to it; -inf at a midpoint.
+double log2DistanceFromMidpoint(bool lab, const Matrix3& m, const rgbcolor::RGBColor& c, std::size_t i)
+{
+    const std::array<Value, 3> g = functionsOf(lab, m, c);
+    const Outputs o = outputsOf(lab);
+    reference::Real v(bitsOfRoots);
+    combineInto(o.weight[i], g, o.constant[i], v.get(), nullptr);
+    const float f = floatNearest(v.get());
+    if (f == 0.0f || std::isinf(f))
+        return 0.0;
+    double best = 0.0;
+    for (const float other : {std::nextafter(f, 0.0f), std::nextafter(f, 2.0f * f)}) {
+        reference::Real gap(bitsOfRoots);
+        mpfr_set_flt(gap.get(), f, MPFR_RNDN);
+        mpfr_add_d(gap.get(), gap.get(), static_cast<double>(other), MPFR_RNDN);
+        mpfr_div_2ui(gap.get(), gap.get(), 1, MPFR_RNDN);
+        mpfr_sub(gap.get(), v.get(), gap.get(), MPFR_RNDN);
+        mpfr_div(gap.get(), gap.get(), v.get(), MPFR_RNDN);
+        if (mpfr_zero_p(gap.get()))
+            return -std::numeric_limits<double>::infinity();
+        best = std::min(best, std::log2(std::fabs(mpfr_get_d(gap.get(), MPFR_RNDN))));
+    }
+    return best;
+}
+
+// A linear colour back from a space's coordinates, exactly.
+std::array<float, 3> referenceColour(bool lab, const Matrix3& back, const std::array<float, 3>& coordinates)
+{
+    const Vector x = {rationalOf(coordinates[0]), rationalOf(coordinates[1]), rationalOf(coordinates[2])};
+    Vector t;
+    if (!lab) {
+        const Vector lms = product(inverseBySolving(adjustedLMSToOklab()), x);
+        for (std::size_t k = 0; k < 3; ++k)
+            t[k] = lms[k] * lms[k] * lms[k];
+    } else {
+        const Q fy = (x[0] + Q(16, 1)) / Q(116, 1);
+        const Vector f = {fy + x[1] / Q(500, 1), fy, fy - x[2] / Q(200, 1)};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (mpq_cmp(f[k].get(), Q(6, 29).get()) > 0)
+                t[k] = f[k] * f[k] * f[k];
+            else
+                t[k] = (Q(116, 1) * f[k] - Q(16, 1)) / kappa;
+        }
+    }
+    const Vector c = product(back, t);
+    return {nearestFloat(c[0]), nearestFloat(c[1]), nearestFloat(c[2])};
+}
+
+// One space, white and primaries: the exact maps and the library's
+// functions of it.
+struct Case {
+    bool lab;
+    std::size_t white;
+    std::size_t k;
+    Matrix3 forward;
+    Matrix3 back;
+    // The forward map and the outputs' weights rounded to double.
+    std::array<std::array<double, 3>, 3> forwardDouble;
+    std::array<std::array<double, 3>, 3> outputDouble;
+
+    // Output i as a plain double evaluation gives it, as a double loop does
+    // (color.js, culori): the maps rounded to double and libm's cube root.
+    double doubleOnly(const rgbcolor::RGBColor& c, std::size_t i) const
+    {
+        double g[3];
+        for (std::size_t j = 0; j < 3; ++j) {
+            const double t = forwardDouble[j][0] * static_cast<double>(c.r) +
+                             forwardDouble[j][1] * static_cast<double>(c.g) +
+                             forwardDouble[j][2] * static_cast<double>(c.b);
+            g[j] = !lab || t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+        }
+        if (lab)
+            return i == 0 ? 116.0 * g[1] - 16.0 : (i == 1 ? 500.0 * (g[0] - g[1]) : 200.0 * (g[1] - g[2]));
+        return outputDouble[i][0] * g[0] + outputDouble[i][1] * g[1] + outputDouble[i][2] * g[2];
+    }
+
+    std::string name() const
+    {
+        return std::string(lab ? (white == 0 ? "CIELAB D65 " : "CIELAB D50 ") : "Oklab ") + names[k];
+    }
+    Primaries primaries() const
+    {
+        return static_cast<Primaries>(k);
+    }
+    White whiteOf() const
+    {
+        return white == 0 ? White::D65 : White::D50;
+    }
+    std::array<float, 3> to(const rgbcolor::RGBColor& c) const
+    {
+        if (lab) {
+            const Lab l = rgbcolor::toLab(c, primaries(), whiteOf());
+            return {l.L, l.a, l.b};
+        }
+        const Oklab o = rgbcolor::toOklab(c, primaries());
+        return {o.L, o.a, o.b};
+    }
+    rgbcolor::RGBColor from(const std::array<float, 3>& x) const
+    {
+        return lab ? rgbcolor::fromLab(Lab{x[0], x[1], x[2]}, primaries(), whiteOf())
+                   : rgbcolor::fromOklab(Oklab{x[0], x[1], x[2]}, primaries());
+    }
+};
+
+std::array<std::array<double, 3>, 3> doublesOf(const Matrix3& m)
+{
+    std::array<std::array<double, 3>, 3> d{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            d[i][j] = nearestDouble(m[i][j]);
+    return d;
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    const Matrix3 lms = adjustedXYZToLMS();
+    for (std::size_t k = 0; k < 5; ++k) {
+        const Matrix3 m = toInputs(lms, k, true);
+        cases.push_back({false, 0, k, m, inverseBySolving(m), doublesOf(m), doublesOf(adjustedLMSToOklab())});
+        for (std::size_t w = 0; w < 2; ++w) {
+            const Matrix3 l = toInputs(xyzToLabInputs(w, true), k, true);
+            cases.push_back({true, w, k, l, inverseBySolving(l), doublesOf(l), {}});
+        }
+    }
+    return cases;
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = allCases();
+    return all;
+}
+
+// The case of a space (and white, 0 for D65) and primaries k.
+const Case& caseOf(bool lab, std::size_t white, std::size_t k)
+{
+    return cases()[3 * k + (lab ? 1 + (white == 0 ? 0 : 1) : 0)];
+}
+
+std::string text(const std::array<float, 3>& x)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "(%a, %a, %a)", static_cast<double>(x[0]), static_cast<double>(x[1]),
+                  static_cast<double>(x[2]));
+    return buffer;
+}
+
+std::array<float, 3> componentsOf(const rgbcolor::RGBColor& c)
+{
+    return {c.r, c.g, c.b};
+}
+
+// The coordinates of every colour, one at a time and in rows, against the
+// reference; the count of components that differ.
+std::size_t wrongForward(const Case& k, const std::vector<rgbcolor::RGBColor>& colours)
+{
+    std::vector<std::array<float, 3>> rows(colours.size());
+    if (k.lab) {
+        std::vector<Lab> out(colours.size());
+        rgbcolor::toLab(colours.data(), colours.size(), out.data(), k.primaries(), k.whiteOf());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            rows[i] = {out[i].L, out[i].a, out[i].b};
+    } else {
+        std::vector<Oklab> out(colours.size());
+        rgbcolor::toOklab(colours.data(), colours.size(), out.data(), k.primaries());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            rows[i] = {out[i].L, out[i].a, out[i].b};
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::array<float, 3> expected = referenceCoordinates(k.lab, k.forward, colours[i]);
+        const std::array<float, 3> got = k.to(colours[i]);
+        for (std::size_t j = 0; j < 3; ++j) {
+            if ((bits(got[j]) != bits(expected[j]) || bits(rows[i][j]) != bits(expected[j])) && wrong++ < 5)
+                ADD_FAILURE() << k.name() << " of " << text(componentsOf(colours[i])) << ": gave "
+                              << text(got) << ", in a row " << text(rows[i]) << ", expected "
+                              << text(expected);
+        }
+    }
+    return wrong;
+}
+
+std::size_t wrongBack(const Case& k, const std::vector<std::array<float, 3>>& coordinates)
+{
+    std::vector<rgbcolor::RGBColor> rows(coordinates.size());
+    if (k.lab) {
+        std::vector<Lab> in(coordinates.size());
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = {coordinates[i][0], coordinates[i][1], coordinates[i][2]};
+        rgbcolor::fromLab(in.data(), in.size(), rows.data(), k.primaries(), k.whiteOf());
+    } else {
+        std::vector<Oklab> in(coordinates.size());
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = {coordinates[i][0], coordinates[i][1], coordinates[i][2]};
+        rgbcolor::fromOklab(in.data(), in.size(), rows.data(), k.primaries());
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < coordinates.size(); ++i) {
+        const std::array<float, 3> expected = referenceColour(k.lab, k.back, coordinates[i]);
+        const std::array<float, 3> got = componentsOf(k.from(coordinates[i]));
+        const std::array<float, 3> row = componentsOf(rows[i]);
+        for (std::size_t j = 0; j < 3; ++j) {
+            if ((bits(got[j]) != bits(expected[j]) || bits(row[j]) != bits(expected[j])) && wrong++ < 5)
+                ADD_FAILURE() << k.name() << " back from " << text(coordinates[i]) << ": gave " << text(got)
+                              << ", in a row " << text(row) << ", expected " << text(expected);
+        }
+    }
+    return wrong;
+}
+
+// Colours of every kind a caller has: in gamut, beyond it, and of any
+// magnitude and sign.
+std::vector<rgbcolor::RGBColor> randomColours(std::mt19937& random, std::size_t count)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> wide(-0.5f, 1.5f);
+    std::vector<rgbcolor::RGBColor> colours;
+    for (std::size_t i = 0; i < count; ++i) {
+        float c[3];
+        for (float& x : c) {
+            switch (i % 4) {
+            case 0:
+            case 1:
+                x = unit(random);
+                break;
+            case 2:
+                x = wide(random);
+                break;
+            default:
+                x = std::ldexp(wide(random), static_cast<int>(random() % 120) - 80);
+            }
+        }
+        colours.emplace_back(c[0], c[1], c[2]);
+    }
+    return colours;
+}
+
+std::vector<std::array<float, 3>> randomCoordinates(std::mt19937& random, bool lab, std::size_t count)
+{
+    const float scale = lab ? 100.0f : 1.0f;
+    std::uniform_real_distribution<float> lightness(0.0f, scale);
+    std::uniform_real_distribution<float> axis(-0.4f * scale, 0.4f * scale);
+    std::vector<std::array<float, 3>> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::array<float, 3> x = {lightness(random), axis(random), axis(random)};
+        if (i % 4 == 3) // far out, of any magnitude
+            for (float& v : x)
+                v = std::ldexp(axis(random), static_cast<int>(random() % 60) - 40);
+        out.push_back(x);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Perceptual, MatchTheReferenceOnRandomColours)
+{
+    std::mt19937 random(27);
+    for (const Case& k : cases()) {
+        EXPECT_EQ(wrongForward(k, randomColours(random, 2000)), 0u) << k.name();
+        EXPECT_EQ(wrongBack(k, randomCoordinates(random, k.lab, 2000)), 0u) << k.name();
+    }
+}
+
+namespace {
+
+// Colours whose output lies within 2^-50 of a midpoint, as
+// --search-hard-cases found them: the case (Oklab, CIELAB D65, CIELAB D50
+// of Rec. 709), the output, the colour.
+struct HardCase {
+    std::size_t space;
+    std::size_t output;
+    float colour[3];
+};
+
+const HardCase hardCases[] = {
+    {0, 0, {0x1.9b10dep-1, 0x1.0e77bp-1, 0x1.cbc1dep-1}},  // 2^-50.9
+    {0, 0, {0x1.66e5cep-1, 0x1.0a0062p-1, 0x1.4867c2p-1}}, // 2^-51.3
+    {0, 0, {0x1.6604c8p-4, 0x1.240576p-3, 0x1.3de47p-1}},  // 2^-55.1
+    {0, 0, {0x1.4fd9c6p-1, 0x1.7e1256p-1, 0x1.f8d6ep-1}},  // 2^-50.8
+    {0, 1, {0x1.c82db8p-1, 0x1.629c3ep-5, 0x1.3a147ap-1}}, // 2^-50.8
+    {0, 1, {0x1.8b6bccp-1, 0x1.a94ab6p-1, 0x1.bacb8p-1}},  // 2^-53.7
+    {0, 1, {0x1.ed2fc6p-1, 0x1.e7ff48p-4, 0x1.39b386p+0}}, // 2^-52.1
+    {0, 1, {0x1.147adap-1, 0x1.7dd84ep-1, 0x1.dc4bfp-1}},  // 2^-52.7
+    {0, 2, {0x1.d5f41cp-1, 0x1.d83b68p-1, 0x1.4f0a1ap-2}}, // 2^-51.1
+    {0, 2, {0x1.1c3e74p-2, 0x1.7657cp-3, 0x1.3838b6p-3}},  // 2^-55.1
+    {0, 2, {0x1.0117cap-1, 0x1.b50db8p-2, 0x1.c09fc8p-3}}, // 2^-50.1
+    {0, 2, {0x1.25b054p-2, 0x1.5dbe4ep-1, 0x1.a2e94ap-1}}, // 2^-51.1
+    {1, 0, {0x1.a8b72cp-3, 0x1.8662d2p-1, 0x1.e45194p-1}}, // 2^-51.0
+    {1, 0, {0x1.6a90d4p-1, 0x1.678f6p-4, 0x1.e6181ep-3}},  // 2^-52.8
+    {1, 0, {0x1.ffb4a4p-1, 0x1.2d1058p-4, 0x1.62c58ep-3}}, // 2^-50.8
+    {1, 0, {0x1.c51d04p-2, 0x1.8f4588p-2, 0x1.56961p-3}},  // 2^-50.9
+    {1, 1, {0x1.ca9c26p-2, 0x1.45680ep-1, 0x1.2867bp+0}},  // 2^-52.4
+    {1, 1, {0x1.933944p-1, 0x1.09c808p-1, 0x1.51f91p-4}},  // 2^-50.3
+    {1, 1, {0x1.c5da98p-1, 0x1.0f12dap-1, 0x1.b7f392p-1}}, // 2^-50.2
+    {1, 1, {0x1.13ac98p-2, 0x1.148fb6p-3, 0x1.dceb6p-3}},  // 2^-51.3
+    {1, 2, {0x1.4ff99p-3, 0x1.95c04ep-3, 0x1.1c192ep-3}},  // 2^-50.5
+    {1, 2, {0x1.4f3ccap-2, 0x1.f47bp-1, 0x1.e156bep-1}},   // 2^-52.2
+    {1, 2, {0x1.315398p-1, 0x1.bb7554p-2, 0x1.d9eaf6p-1}}, // 2^-50.0
+    {1, 2, {0x1.4c063p-4, 0x1.ec416ep-1, 0x1.3fb008p+0}},  // 2^-51.9
+    {2, 0, {0x1.de23c2p-3, 0x1.b7c274p-1, 0x1.c46ffcp-1}}, // 2^-52.4
+    {2, 0, {0x1.a29e6ep-1, 0x1.94249p-1, 0x1.63f17ap-1}},  // 2^-52.5
+    {2, 0, {0x1.cca2e8p-2, 0x1.21036ep-1, 0x1.29e814p-1}}, // 2^-53.1
+    {2, 0, {0x1.426d68p-3, 0x1.5ed9e6p-1, 0x1.cc6808p-1}}, // 2^-50.5
+    {2, 1, {0x1.7362dcp-2, 0x1.d0020ep-6, 0x1.7ee9b4p-3}}, // 2^-51.2
+    {2, 1, {0x1.cd0dc4p-2, 0x1.923548p-2, 0x1.ea2956p-1}}, // 2^-51.7
+    {2, 1, {0x1.bd9504p-2, 0x1.a6646ap-1, 0x1.6372ep-2}},  // 2^-50.6
+    {2, 1, {0x1.4d0a86p-5, 0x1.e55082p-3, 0x1.98c25ap-3}}, // 2^-51.2
+    {2, 2, {0x1.975b34p-3, 0x1.86c95ep-1, 0x1.32a2bep+0}}, // 2^-50.7
+    {2, 2, {0x1.c0b6c2p-2, 0x1.11d23ep-1, 0x1.10386cp+0}}, // 2^-52.5
+    {2, 2, {0x1.612dccp-1, 0x1.31bc18p-1, 0x1.d58292p-5}}, // 2^-50.1
+    {2, 2, {0x1.33874cp-1, 0x1.0ef85cp-2, 0x1.1f9b28p-1}}, // 2^-50.4
+};
+
+} // namespace
+
+TEST(Perceptual, SettleColoursBesideAMidpoint)
+{
+    std::size_t doubleOnlyWrong = 0;
+    for (const HardCase& h : hardCases) {
+        const Case& k = cases()[h.space];
+        const rgbcolor::RGBColor c(h.colour[0], h.colour[1], h.colour[2]);
+        EXPECT_LT(log2DistanceFromMidpoint(k.lab, k.forward, c, h.output), -50.0) << k.name();
+        const float expected = referenceCoordinates(k.lab, k.forward, c)[h.output];
+        EXPECT_EQ(bits(k.to(c)[h.output]), bits(expected)) << k.name() << " of " << text(componentsOf(c));
+        doubleOnlyWrong += static_cast<float>(k.doubleOnly(c, h.output)) != expected ? 1 : 0;
+    }
+    // The double evaluation gets some of them wrong: the cases are hard.
+    EXPECT_GT(doubleOnlyWrong, 0u);
+    std::cout << "the double-only evaluation gets " << doubleOnlyWrong << " of " << std::size(hardCases)
+              << " wrong\n";
+}
+
+TEST(Perceptual, DoubleCubeRootIsWithinItsBound)
+{
+    // The double cube root that the estimates rest on, within 2^-50 of the
+    // real root relatively, over significands of every binade's residue
+    // modulo 3 and both signs.
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> significand(1.0, 2.0);
+    reference::Real exact(200);
+    reference::Real error(200);
+    double worst = 0.0;
+    for (int i = 0; i < 300000; ++i) {
+        const double x =
+            std::ldexp(significand(random), static_cast<int>(random() % 601) - 300) * (i % 2 ? -1 : 1);
+        const double y = rgbcolor::detail::cubeRoot(x);
+        mpfr_set_d(exact.get(), x, MPFR_RNDN);
+        mpfr_cbrt(exact.get(), exact.get(), MPFR_RNDN);
+        mpfr_set_d(error.get(), y, MPFR_RNDN);
+        mpfr_sub(error.get(), error.get(), exact.get(), MPFR_RNDN);
+        mpfr_div(error.get(), error.get(), exact.get(), MPFR_RNDN);
+        worst = std::max(worst, std::fabs(mpfr_get_d(error.get(), MPFR_RNDN)));
+    }
+    EXPECT_LE(worst, 0x1p-50);
+    std::cout << "worst relative error of the double cube root: 2^" << std::log2(worst) << "\n";
+}
+
+TEST(Perceptual, BreakExactTiesToEven)
+{
+    // Greys on CIELAB's linear branch whose L = κ g is a midpoint: g = 27 k
+    // 2^e for odd k with 24389 k of 25 bits. A plain evaluation rounds
+    // about half of them the wrong way.
+    std::size_t ties = 0;
+    for (const Case& k : cases()) {
+        if (!k.lab || k.k == 4)
+            continue;
+        for (unsigned long odd = 689; odd < 1376; odd += 2) {
+            for (const int e : {-24, -30, -40}) {
+                const float g = std::ldexp(static_cast<float>(27 * odd), e);
+                if (!(static_cast<double>(g) <= 216.0 / 24389.0))
+                    continue;
+                const rgbcolor::RGBColor c(g, g, g);
+                const float expected = referenceCoordinates(true, k.forward, c)[0];
+                ASSERT_EQ(bits(k.to(c)[0]), bits(expected)) << k.name() << " grey " << g;
+                ++ties;
+            }
+        }
+    }
+    EXPECT_GT(ties, 1000u);
+    // Back from Oklab, a grey L = k 2^-9 for odd k in [257, 322] has the
+    // midpoint L^3 in every component.
+    for (const Case& k : cases()) {
+        if (k.lab || k.k == 4)
+            continue;
+        for (unsigned odd = 257; odd <= 322; odd += 2) {
+            const std::array<float, 3> x = {std::ldexp(static_cast<float>(odd), -9), 0.0f, 0.0f};
+            const std::array<float, 3> expected = referenceColour(false, k.back, x);
+            const std::array<float, 3> got = componentsOf(k.from(x));
+            for (std::size_t j = 0; j < 3; ++j)
+                EXPECT_EQ(bits(got[j]), bits(expected[j])) << k.name() << " back from " << text(x);
+        }
+    }
+}
+
+TEST(Perceptual, WhiteAndGreysAreExactlyAchromatic)
+{
+    for (const Case& k : cases()) {
+        if (k.k == 4)
+            continue;
+        const float top = k.lab ? 100.0f : 1.0f;
+        const std::array<float, 3> white = k.to(rgbcolor::RGBColor(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(text(white), text(std::array<float, 3>{top, 0.0f, 0.0f})) << k.name();
+        EXPECT_EQ(text(componentsOf(k.from({top, 0.0f, 0.0f}))), text(std::array<float, 3>{1.0f, 1.0f, 1.0f}))
+            << k.name();
+        for (int code = 0; code < 256; ++code) {
+            const float g = rgbcolor::decodeSRGB(static_cast<float>(code) / 255.0f);
+            const std::array<float, 3> x = k.to(rgbcolor::RGBColor(g, g, g));
+            EXPECT_EQ(bits(x[1]), 0u) << k.name() << " grey " << code;
+            EXPECT_EQ(bits(x[2]), 0u) << k.name() << " grey " << code;
+            EXPECT_EQ(bits(x[0]),
+                      bits(referenceCoordinates(k.lab, k.forward, rgbcolor::RGBColor(g, g, g))[0]));
+        }
+    }
+}
+
+TEST(Perceptual, XYZGreysAreExactlyAchromatic)
+{
+    // XYZ in proportion to the D65 white, (3127, 3290, 3583) / 3290, is a
+    // grey, though no row of XYZ's maps sums to 1: its LMS, and its t under
+    // D65, are equal, which only the exact steps can see. With just X and Y
+    // in proportion, CIELAB's a alone is 0.
+    for (const int e : {-12, -14, -20}) {
+        const rgbcolor::RGBColor grey(std::ldexp(3127.0f, e), std::ldexp(3290.0f, e), std::ldexp(3583.0f, e));
+        const Oklab o = rgbcolor::toOklab(grey, Primaries::xyz);
+        const Lab l = rgbcolor::toLab(grey, Primaries::xyz, White::D65);
+        EXPECT_EQ(text(std::array<float, 3>{o.a, o.b, l.a}), text(std::array<float, 3>{0.0f, 0.0f, 0.0f}))
+            << e;
+        EXPECT_EQ(bits(l.b), 0u) << e;
+        const rgbcolor::RGBColor half(grey.r, grey.g, 0.25f);
+        const Lab h = rgbcolor::toLab(half, Primaries::xyz, White::D65);
+        EXPECT_EQ(bits(h.a), 0u) << e;
+        EXPECT_EQ(bits(h.b), bits(referenceCoordinates(true, caseOf(true, 0, 4).forward, half)[2])) << e;
+        EXPECT_EQ(bits(o.L), bits(referenceCoordinates(false, caseOf(false, 0, 4).forward, grey)[0])) << e;
+    }
+}
+
+TEST(Perceptual, NonFiniteInputAndUnknownChoicesGiveNaNs)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto allNaN = [](const std::array<float, 3>& x) {
+        return std::isnan(x[0]) && std::isnan(x[1]) && std::isnan(x[2]);
+    };
+    for (const Case& k : cases()) {
+        for (const rgbcolor::RGBColor& c :
+             {rgbcolor::RGBColor(inf, 0.5f, 0.5f), rgbcolor::RGBColor(0.5f, -inf, 0.5f),
+              rgbcolor::RGBColor(0.5f, 0.5f, nan)})
+            EXPECT_TRUE(allNaN(k.to(c))) << k.name() << " of " << text(componentsOf(c));
+        for (const std::array<float, 3>& x :
+             {std::array<float, 3>{inf, 0.0f, 0.0f}, std::array<float, 3>{0.5f, nan, 0.0f},
+              std::array<float, 3>{0.5f, 0.0f, -inf}})
+            EXPECT_TRUE(allNaN(componentsOf(k.from(x)))) << k.name() << " back from " << text(x);
+    }
+    const auto bad = static_cast<Primaries>(7);
+    const auto badWhite = static_cast<White>(9);
+    const rgbcolor::RGBColor grey(0.5f, 0.5f, 0.5f);
+    const Oklab o = rgbcolor::toOklab(grey, bad);
+    const Lab l = rgbcolor::toLab(grey, Primaries::rec709, badWhite);
+    EXPECT_TRUE(allNaN({o.L, o.a, o.b}));
+    EXPECT_TRUE(allNaN({l.L, l.a, l.b}));
+    EXPECT_TRUE(allNaN(componentsOf(rgbcolor::fromOklab({0.5f, 0.0f, 0.0f}, bad))));
+    EXPECT_TRUE(allNaN(componentsOf(rgbcolor::fromLab({50.0f, 0.0f, 0.0f}, Primaries::rec709, badWhite))));
+}
+
+TEST(Perceptual, ExtendedRangeKeepsWorking)
+{
+    // Rec. 2020's red has negative Rec. 709 components, and an Oklab of its
+    // own, the same either way.
+    const rgbcolor::RGBColor red2020 =
+        rgbcolor::convert(rgbcolor::RGBColor(1.0f, 0.0f, 0.0f), Primaries::rec2020, Primaries::rec709);
+    ASSERT_LT(red2020.g, 0.0f);
+    const Oklab a = rgbcolor::toOklab(red2020);
+    const Oklab b = rgbcolor::toOklab(rgbcolor::RGBColor(1.0f, 0.0f, 0.0f), Primaries::rec2020);
+    EXPECT_NEAR(a.L, b.L, 1e-6f);
+    EXPECT_NEAR(a.a, b.a, 1e-6f);
+    EXPECT_NEAR(a.b, b.b, 1e-6f);
+    EXPECT_GT(a.a, 0.0f);
+    // The polar forms from a linear colour are those of its coordinates.
+    std::mt19937 random(5);
+    for (const rgbcolor::RGBColor& c : randomColours(random, 200)) {
+        EXPECT_TRUE(rgbcolor::toOkLCh(c, Primaries::displayP3) ==
+                    rgbcolor::toOkLCh(rgbcolor::toOklab(c, Primaries::displayP3)));
+        EXPECT_TRUE(rgbcolor::toLCh(c, Primaries::rec2020, White::D65) ==
+                    rgbcolor::toLCh(rgbcolor::toLab(c, Primaries::rec2020, White::D65)));
+    }
+}
+
+namespace {
+
+// Prints colours whose output lies within 2^-50 of a midpoint, four for
+// each output of Oklab and of CIELAB under both whites, of Rec. 709: from
+// random colours, the blue stepped through 2^22 consecutive floats, those
+// whose double-only value lies within 2^-45 of a midpoint checked by the
+// reference.
+void searchHardCases()
+{
+    std::mt19937 random(2027);
+    std::uniform_real_distribution<float> unit(0.02f, 1.0f);
+    for (std::size_t index = 0; index < 3; ++index) {
+        const Case& k = cases()[index];
+        for (std::size_t i = 0; i < 3; ++i) {
+            int found = 0;
+            while (found < 4) {
+                float c[3] = {unit(random), unit(random), unit(random)};
+                for (int step = 0; step < (1 << 22) && found < 4; ++step) {
+                    c[2] = std::nextafter(c[2], 2.0f);
+                    const rgbcolor::RGBColor colour(c[0], c[1], c[2]);
+                    const double v = k.doubleOnly(colour, i);
+                    const auto f = static_cast<float>(v);
+                    const double d =
+                        std::min(std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 0.0f)) / 2.0),
+                                 std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 2.0f * f)) / 2.0));
+                    if (!(d < 0x1p-45 * std::fabs(v)))
+                        continue;
+                    const double distance = log2DistanceFromMidpoint(k.lab, k.forward, colour, i);
+                    if (distance >= -50.0)
+                        continue;
+                    std::printf("    {%zu, %zu, {%a, %a, %a}}, // 2^%.1f\n", index, i,
+                                static_cast<double>(c[0]), static_cast<double>(c[1]),
+                                static_cast<double>(c[2]), distance);
+                    std::fflush(stdout);
+                    ++found;
+                    step += 1 << 16;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--print-perceptual") == 0) {
+        printPerceptual();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--search-hard-cases") == 0) {
+        searchHardCases();
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
