@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The perceptual rows side by side with what a user has instead: babl's "HSL
-// float" and "CIE LCH(ab) float", Little CMS's cmsLab2LCh and cmsLCh2Lab, and
-// a plain float loop. 2^20 colours a case: random linear sRGB colours for
-// rgbcolor::HSL, CIELAB colours of L in [0, 100] and a, b in [-100, 100] for rgbcolor::LCh, and
-// their rgbcolor::LCh for the way back. Each case is named <case>/<way>.
+// float", "CIE LCH(ab) float", "Oklab float" and "CIE Lab float", Little
+// CMS's cmsLab2LCh and cmsLCh2Lab and its float transform to CIELAB, and
+// plain float and double loops. 2^20 colours a case: random linear sRGB
+// colours for HSL, Oklab and CIELAB (D50), CIELAB colours of L in [0, 100]
+// and a, b in [-100, 100] for LCh, and their LCh for the way back. Each case
+// is named <case>/<way>.
 //
 // Run with --count-wrong, the program counts instead how many results of each
 // way are not the float that rgbcolor gives: the nearest to the exact value
 // for rgbcolor::HSL and chroma, and for hue, a and b the nearest wherever the real
 // value is not within 2^-99 of a midpoint, which the tests check with MPFR.
 #include <rgbcolor/Perceptual.h>
+
+// The library's own maps, for the plain loops to use the same coefficients.
+#include "../color/detail/PerceptualTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +82,10 @@ void append(std::vector<float>& out, const rgbcolor::Lab& c)
 {
     out.insert(out.end(), {c.L, c.a, c.b});
 }
+void append(std::vector<float>& out, const rgbcolor::Oklab& c)
+{
+    out.insert(out.end(), {c.L, c.a, c.b});
+}
 void append(std::vector<float>& out, const Triple& c)
 {
     out.insert(out.end(), {c.v[0], c.v[1], c.v[2]});
@@ -123,8 +132,58 @@ void plainLab(Triple* out)
     }
 }
 
+// The plain loops from linear sRGB: the map to a space's three values, a
+// cube root each (CIELAB's f), and the map out, in float with cbrtf or in
+// double with cbrt.
+template <class Real>
+Real cubeRootOf(Real x)
+{
+    return std::cbrt(x);
+}
+
+template <class Real>
+void plainSpace(bool lab, Triple* out)
+{
+    namespace table = rgbcolor::detail::perceptual;
+    const table::Inputs& in = lab ? table::labInputs[1][0] : table::oklabInputs[0];
+    Real m[3][3];
+    Real w[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            m[i][j] = static_cast<Real>(in.map.weight[i][j]);
+            w[i][j] = static_cast<Real>(table::oklabOutputs.weight[i][j]);
+        }
+    const std::vector<RGBColor>& c = data().linear;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Real x[3] = {c[k].r, c[k].g, c[k].b};
+        Real g[3];
+        for (int i = 0; i < 3; ++i) {
+            const Real t = m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2];
+            g[i] = !lab || t > static_cast<Real>(216.0 / 24389.0) ? cubeRootOf(t)
+                                                                  : t * static_cast<Real>(24389.0 / 3132.0) +
+                                                                        static_cast<Real>(4.0 / 29.0);
+        }
+        if (lab)
+            out[k] = {{static_cast<float>(116 * g[1] - 16), static_cast<float>(500 * (g[0] - g[1])),
+                       static_cast<float>(200 * (g[1] - g[2]))}};
+        else
+            for (int i = 0; i < 3; ++i)
+                out[k].v[i] = static_cast<float>(w[i][0] * g[0] + w[i][1] * g[1] + w[i][2] * g[2]);
+    }
+}
+
 std::vector<std::pair<std::string, std::vector<Way>>> cases()
 {
+    std::vector<Way> oklab = {
+        wayOf<rgbcolor::Oklab>("RGBColor",
+                               [](rgbcolor::Oklab* out) { rgbcolor::toOklab(data().linear.data(), count, out); }),
+        wayOf<Triple>("float", [](Triple* out) { plainSpace<float>(false, out); }),
+        wayOf<Triple>("double", [](Triple* out) { plainSpace<double>(false, out); })};
+    std::vector<Way> cielab = {
+        wayOf<rgbcolor::Lab>("RGBColor",
+                             [](rgbcolor::Lab* out) { rgbcolor::toLab(data().linear.data(), count, out); }),
+        wayOf<Triple>("float", [](Triple* out) { plainSpace<float>(true, out); }),
+        wayOf<Triple>("double", [](Triple* out) { plainSpace<double>(true, out); })};
     std::vector<Way> hsl = {wayOf<rgbcolor::HSL>(
         "RGBColor", [](rgbcolor::HSL* out) { rgbcolor::toHSL(data().linear.data(), count, out); })};
     std::vector<Way> lch = {
@@ -153,6 +212,14 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
         static const Babl* fish = babl_fish(babl_format("CIE LCH(ab) float"), babl_format("CIE Lab float"));
         babl_process(fish, data().lch.data(), out, static_cast<long>(count));
     }));
+    oklab.push_back(wayOf<Triple>("babl", [](Triple* out) {
+        static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("Oklab float"));
+        babl_process(fish, data().linear.data(), out, static_cast<long>(count));
+    }));
+    cielab.push_back(wayOf<Triple>("babl", [](Triple* out) {
+        static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("CIE Lab float"));
+        babl_process(fish, data().linear.data(), out, static_cast<long>(count));
+    }));
 #endif
 #if RGBCOLOR_BENCH_LCMS2
     lch.push_back(wayOf<Triple>("LittleCMS", [](Triple* out) {
@@ -173,8 +240,27 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
             out[i] = {{static_cast<float>(c.L), static_cast<float>(c.a), static_cast<float>(c.b)}};
         }
     }));
+    // A linear sRGB profile (sRGB's primaries and white, curves of gamma 1)
+    // to CIELAB D50 in float.
+    cielab.push_back(wayOf<Triple>("LittleCMS", [](Triple* out) {
+        static const cmsHTRANSFORM transform = [] {
+            const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+            const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+            cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+            cmsToneCurve* curves[3] = {linear, linear, linear};
+            cmsHPROFILE rgb = cmsCreateRGBProfile(&white, &primaries, curves);
+            cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+            const cmsHTRANSFORM t =
+                cmsCreateTransform(rgb, TYPE_RGB_FLT, labProfile, TYPE_Lab_FLT, INTENT_RELATIVE_COLORIMETRIC, 0);
+            cmsFreeToneCurve(linear);
+            cmsCloseProfile(rgb);
+            cmsCloseProfile(labProfile);
+            return t;
+        }();
+        cmsDoTransform(transform, data().linear.data(), out, static_cast<cmsUInt32Number>(count));
+    }));
 #endif
-    return {{"HSL", hsl}, {"LCh", lch}, {"Lab", lab}};
+    return {{"HSL", hsl}, {"LCh", lch}, {"Lab", lab}, {"Oklab", oklab}, {"CIELAB", cielab}};
 }
 
 // Every case's ways, made once.
@@ -216,19 +302,38 @@ void Lab(benchmark::State& state, const char* way)
     runWay(state, "Lab", way);
 }
 
+void Oklab(benchmark::State& state, const char* way)
+{
+    runWay(state, "Oklab", way);
+}
+
+void CIELAB(benchmark::State& state, const char* way)
+{
+    runWay(state, "CIELAB", way);
+}
+
 BENCHMARK_CAPTURE(HSL, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, float, "float")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lab, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lab, float, "float")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Oklab, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Oklab, float, "float")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Oklab, double, "double")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIELAB, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIELAB, float, "float")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIELAB, double, "double")->Unit(benchmark::kMillisecond);
 #if RGBCOLOR_BENCH_BABL
 BENCHMARK_CAPTURE(HSL, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lab, babl, "babl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Oklab, babl, "babl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIELAB, babl, "babl")->Unit(benchmark::kMillisecond);
 #endif
 #if RGBCOLOR_BENCH_LCMS2
 BENCHMARK_CAPTURE(LCh, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lab, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIELAB, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
 #endif
 
 // Each way's results against rgbcolor's, component by component: the share
@@ -249,7 +354,8 @@ int countWrong()
                 for (std::size_t j = 3 * i; j < 3 * i + 3; ++j) {
                     // A hue of 360 and of 0 are one hue.
                     double d = std::fabs(static_cast<double>(theirs[j]) - ours[j]);
-                    if (c.first != "Lab" && j == 3 * i + (c.first == "HSL" ? 0 : 2))
+                    const bool polar = c.first == "HSL" || c.first == "LCh";
+                    if (polar && j == 3 * i + (c.first == "HSL" ? 0 : 2))
                         d = std::fmin(d, std::fabs(d - 360.0));
                     any = any || d != 0.0;
                     largest = std::fmax(largest, d);

@@ -745,22 +745,23 @@ void inverseEstimatesOf(Kind kind, const double x[3], Estimate (&t)[3]) noexcept
             t[k] = cubeOf(combination(w[k], x));
         return;
     }
-    const double s = x[0] + 16.0;
-    const double p = 1000.0 * s;
+    // D = P - 16000 = 1000 L, plus 232 a or less 580 b: each product exact,
+    // so near black, where P is near 16000, nothing cancels.
+    const double y = 1000.0 * x[0];
     const double da = 232.0 * x[1];
-    const double db = 580.0 * x[2];
-    const Estimate ps[3] = {{p + da, 0x1p-50 * (std::fabs(p) + std::fabs(da))},
-                            {p, 0x1p-51 * std::fabs(p)},
-                            {p - db, 0x1p-50 * (std::fabs(p) + std::fabs(db))}};
+    const double db = -580.0 * x[2];
+    const Estimate ds[3] = {{y + da, 0x1p-53 * std::fabs(y + da)}, {y, 0.0}, {y + db, 0x1p-53 * std::fabs(y + db)}};
     for (int j = 0; j < 3; ++j) {
-        if (ps[j].value - 24000.0 > ps[j].bound) {
-            const double g = ps[j].value / 116000.0;
-            t[j] = cubeOf({g, ps[j].bound / 116000.0 * (1.0 + 0x1p-50) + 0x1p-53 * std::fabs(g)});
-        } else if (24000.0 - ps[j].value > ps[j].bound) {
-            // 3132 (P - 16000) / (24389 * 116000), the difference exact.
+        const Estimate& d = ds[j];
+        if (d.value - 8000.0 > d.bound) {
+            // g = (D + 16000) / 116000, above 6/29: the sum of two positives.
+            const double p = d.value + 16000.0;
+            const double g = p / 116000.0;
+            t[j] = cubeOf({g, (d.bound + 0x1p-53 * p) / 116000.0 * (1.0 + 0x1p-50) + 0x1p-53 * std::fabs(g)});
+        } else if (8000.0 - d.value > d.bound) {
+            // 3132 D / (24389 * 116000).
             const double k = 3132.0 / (24389.0 * 116000.0);
-            const double d = ps[j].value - 16000.0;
-            t[j] = {d * k, ps[j].bound * k * (1.0 + 0x1p-50) + 0x1p-51 * std::fabs(d * k)};
+            t[j] = {d.value * k, d.bound * k * (1.0 + 0x1p-50) + 0x1p-51 * std::fabs(d.value * k)};
         } else {
             t[j] = {0.0, infinity};
         }

@@ -373,6 +373,41 @@ const Operation operations[] = {
          d.add(back[2]);
      },
      0xE85051D2F2C17ED9u},
+    // Oklab and CIELAB, one input in sixteen, each of the primaries and
+    // whites by turns, and the rows one in sixty-four.
+    {"Oklab and CIELAB",
+     [](Digest& d, const Input& in) {
+         const std::uint32_t k = bits(in.s);
+         if ((k & 0xF0u) != 0)
+             return;
+         const auto primaries = static_cast<rgbcolor::Primaries>(((k >> 8) & 0xFFu) % 5);
+         const rgbcolor::White white = (k & 0x100u) != 0 ? rgbcolor::White::D65 : rgbcolor::White::D50;
+         const rgbcolor::Oklab o = rgbcolor::toOklab(in.a, primaries);
+         const rgbcolor::Lab l = rgbcolor::toLab(in.b, primaries, white);
+         d.add(RGBColor(o.L, o.a, o.b));
+         d.add(RGBColor(l.L, l.a, l.b));
+         d.add(rgbcolor::fromOklab({in.b.r, in.b.g, in.b.b}, primaries));
+         d.add(rgbcolor::fromLab({in.a.r, in.a.g, in.a.b}, primaries, white));
+         if ((k & 0x300u) != 0)
+             return;
+         rgbcolor::Oklab oRow;
+         rgbcolor::Lab lRow;
+         RGBColor back[2];
+         // Back from the other input's coordinates: a round trip of colours
+         // whose components lie 2^45 and more apart, as random bits make
+         // them, cancels to the smallest, and takes exact steps each time.
+         const rgbcolor::Oklab x{in.a.r, in.a.g, in.a.b};
+         const rgbcolor::Lab y{in.b.r, in.b.g, in.b.b};
+         rgbcolor::toOklab(&in.b, 1, &oRow, primaries);
+         rgbcolor::toLab(&in.a, 1, &lRow, primaries, white);
+         rgbcolor::fromOklab(&x, 1, back, primaries);
+         rgbcolor::fromLab(&y, 1, back + 1, primaries, white);
+         d.add(RGBColor(oRow.L, oRow.a, oRow.b));
+         d.add(RGBColor(lRow.L, lRow.a, lRow.b));
+         d.add(back[0]);
+         d.add(back[1]);
+     },
+     0x5A5752945B569C45u},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)
