@@ -159,9 +159,9 @@ void plainSpace(bool lab, Triple* out)
         Real g[3];
         for (int i = 0; i < 3; ++i) {
             const Real t = m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2];
-            g[i] = !lab || t > static_cast<Real>(216.0 / 24389.0) ? cubeRootOf(t)
-                                                                  : t * static_cast<Real>(24389.0 / 3132.0) +
-                                                                        static_cast<Real>(4.0 / 29.0);
+            g[i] = !lab || t > static_cast<Real>(216.0 / 24389.0)
+                       ? cubeRootOf(t)
+                       : t * static_cast<Real>(24389.0 / 3132.0) + static_cast<Real>(4.0 / 29.0);
         }
         if (lab)
             out[k] = {{static_cast<float>(116 * g[1] - 16), static_cast<float>(500 * (g[0] - g[1])),
@@ -175,8 +175,8 @@ void plainSpace(bool lab, Triple* out)
 std::vector<std::pair<std::string, std::vector<Way>>> cases()
 {
     std::vector<Way> oklab = {
-        wayOf<rgbcolor::Oklab>("RGBColor",
-                               [](rgbcolor::Oklab* out) { rgbcolor::toOklab(data().linear.data(), count, out); }),
+        wayOf<rgbcolor::Oklab>(
+            "RGBColor", [](rgbcolor::Oklab* out) { rgbcolor::toOklab(data().linear.data(), count, out); }),
         wayOf<Triple>("float", [](Triple* out) { plainSpace<float>(false, out); }),
         wayOf<Triple>("double", [](Triple* out) { plainSpace<double>(false, out); })};
     std::vector<Way> cielab = {
@@ -250,8 +250,8 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
             cmsToneCurve* curves[3] = {linear, linear, linear};
             cmsHPROFILE rgb = cmsCreateRGBProfile(&white, &primaries, curves);
             cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
-            const cmsHTRANSFORM t =
-                cmsCreateTransform(rgb, TYPE_RGB_FLT, labProfile, TYPE_Lab_FLT, INTENT_RELATIVE_COLORIMETRIC, 0);
+            const cmsHTRANSFORM t = cmsCreateTransform(rgb, TYPE_RGB_FLT, labProfile, TYPE_Lab_FLT,
+                                                       INTENT_RELATIVE_COLORIMETRIC, 0);
             cmsFreeToneCurve(linear);
             cmsCloseProfile(rgb);
             cmsCloseProfile(labProfile);

@@ -750,7 +750,8 @@ void inverseEstimatesOf(Kind kind, const double x[3], Estimate (&t)[3]) noexcept
     const double y = 1000.0 * x[0];
     const double da = 232.0 * x[1];
     const double db = -580.0 * x[2];
-    const Estimate ds[3] = {{y + da, 0x1p-53 * std::fabs(y + da)}, {y, 0.0}, {y + db, 0x1p-53 * std::fabs(y + db)}};
+    const Estimate ds[3] = {
+        {y + da, 0x1p-53 * std::fabs(y + da)}, {y, 0.0}, {y + db, 0x1p-53 * std::fabs(y + db)}};
     for (int j = 0; j < 3; ++j) {
         const Estimate& d = ds[j];
         if (d.value - 8000.0 > d.bound) {

@@ -384,6 +384,64 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
     EXPECT_EQ(wrong[2].load(), 0u) << "HWB";
 }
 
+// Every 8-bit colour goes to Oklab, OkLCh, CIELAB and LCh (D50) and back to
+// its codes, and every grey among them has a and b exactly 0.
+TEST(SRGBExhaustive, EveryColourComesBackThroughThePerceptualSpaces)
+{
+    Findings findings;
+    std::atomic<std::uint64_t> wrong[4] = {{0}, {0}, {0}, {0}};
+    std::atomic<std::uint64_t> chromaticGreys{0};
+    forEachChunk(0, 256u << 16, findings, [&](std::uint64_t from, std::uint64_t to) {
+        std::vector<RGBColor> colours;
+        for (std::uint64_t i = from; i < to; ++i)
+            colours.emplace_back(rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 16)),
+                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 8)),
+                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i)));
+        std::vector<RGBColor> back(colours.size());
+        std::vector<rgbcolor::Oklab> ok(colours.size());
+        std::vector<rgbcolor::OkLCh> okPolar(colours.size());
+        std::vector<rgbcolor::Lab> lab(colours.size());
+        std::vector<rgbcolor::LCh> polar(colours.size());
+        const auto count = [&](std::atomic<std::uint64_t>& into) {
+            std::uint64_t n = 0;
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const RGBColor& c = colours[i];
+                const RGBColor& d = back[i];
+                n += rgbcolor::toSRGB8(c.r) != rgbcolor::toSRGB8(d.r) ||
+                             rgbcolor::toSRGB8(c.g) != rgbcolor::toSRGB8(d.g) ||
+                             rgbcolor::toSRGB8(c.b) != rgbcolor::toSRGB8(d.b)
+                         ? 1
+                         : 0;
+            }
+            into += n;
+        };
+        rgbcolor::toOklab(colours.data(), colours.size(), ok.data());
+        rgbcolor::fromOklab(ok.data(), ok.size(), back.data());
+        count(wrong[0]);
+        rgbcolor::toOkLCh(colours.data(), colours.size(), okPolar.data());
+        rgbcolor::fromOkLCh(okPolar.data(), okPolar.size(), back.data());
+        count(wrong[1]);
+        rgbcolor::toLab(colours.data(), colours.size(), lab.data());
+        rgbcolor::fromLab(lab.data(), lab.size(), back.data());
+        count(wrong[2]);
+        rgbcolor::toLCh(colours.data(), colours.size(), polar.data());
+        rgbcolor::fromLCh(polar.data(), polar.size(), back.data());
+        count(wrong[3]);
+        std::uint64_t n = 0;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const RGBColor& c = colours[i];
+            if (c.r == c.g && c.g == c.b)
+                n += ok[i].a != 0.0f || ok[i].b != 0.0f || lab[i].a != 0.0f || lab[i].b != 0.0f ? 1 : 0;
+        }
+        chromaticGreys += n;
+    });
+    EXPECT_EQ(wrong[0].load(), 0u) << "Oklab";
+    EXPECT_EQ(wrong[1].load(), 0u) << "OkLCh";
+    EXPECT_EQ(wrong[2].load(), 0u) << "CIELAB";
+    EXPECT_EQ(wrong[3].load(), 0u) << "LCh";
+    EXPECT_EQ(chromaticGreys.load(), 0u);
+}
+
 TEST(SRGBExhaustive, EncodeIsCorrectlyRounded)
 {
     proveCurve(

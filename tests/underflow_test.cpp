@@ -369,6 +369,41 @@ std::vector<Named> functionProbes()
                           return out;
                       }});
     probes.push_back(
+        {"Oklab and CIELAB both ways, one colour and rows", [&colours] {
+             // The special colours in, every primaries and white, and their
+             // components as coordinates back.
+             std::vector<std::uint32_t> out;
+             std::vector<RGBColor> in = colours;
+             // Coordinates far from the subnormals whose colour back from Oklab,
+             // near their cubes, is among them.
+             for (int e = 40; e <= 52; ++e)
+                 in.emplace_back(std::ldexp(1.0f, -e), std::ldexp(0.3f, -e), std::ldexp(-0.2f, -e));
+             std::vector<rgbcolor::Oklab> ok(in.size());
+             std::vector<rgbcolor::Lab> lab(in.size());
+             std::vector<RGBColor> back(in.size());
+             for (int k = 0; k < 5; ++k) {
+                 const auto p = static_cast<rgbcolor::Primaries>(k);
+                 const rgbcolor::White w = k % 2 == 0 ? rgbcolor::White::D50 : rgbcolor::White::D65;
+                 rgbcolor::toOklab(in.data(), in.size(), ok.data(), p);
+                 rgbcolor::toLab(in.data(), in.size(), lab.data(), p, w);
+                 for (std::size_t i = 0; i < in.size(); ++i) {
+                     add(out, RGBColor(ok[i].L, ok[i].a, ok[i].b));
+                     add(out, RGBColor(lab[i].L, lab[i].a, lab[i].b));
+                     ok[i] = {in[i].r, in[i].g, in[i].b};
+                     lab[i] = {in[i].r, in[i].g, in[i].b};
+                     add(out, rgbcolor::fromOklab(ok[i], p));
+                     add(out, rgbcolor::fromLab(lab[i], p, w));
+                 }
+                 rgbcolor::fromOklab(ok.data(), ok.size(), back.data(), p);
+                 for (const RGBColor& c : back)
+                     add(out, c);
+                 rgbcolor::fromLab(lab.data(), lab.size(), back.data(), p, w);
+                 for (const RGBColor& c : back)
+                     add(out, c);
+             }
+             return out;
+         }});
+    probes.push_back(
         {"text in and out", [&colours] {
              std::vector<std::uint32_t> out;
              for (const RGBColor& c : colours) {
