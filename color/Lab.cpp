@@ -845,7 +845,33 @@ rgbcolor::RGBColor fromSpace(Kind kind, const Map& map, const Triple& x) noexcep
     return rgbcolor::RGBColor(c.v[0], c.v[1], c.v[2]);
 }
 
+/// Row i of a linear map of c, decided exactly: the sign of sum_j n_ij c_j
+/// - d_i m.
+RGBCOLOR_COLD float exactRow(const Map& map, const double c[3], int i, float lo, float hi) noexcept
+{
+    Signed sum = signedOf(0.0);
+    for (int j = 0; j < 3; ++j)
+        sum = sum + signedOf(map.numerator[i][j]) * signedOf(c[j]);
+    const Signed d = {signedOf(map.denominator[i]).magnitude, false};
+    return nearestBy(lo, hi, [&](double m) { return signOf(sum - d * signedOf(m)); });
+}
+
 } // namespace
+
+RGBColor rgbcolor::detail::perceptual::mapped(const Map& map, const RGBColor& colour) noexcept
+{
+    const Triple t = unflushed(Triple{{colour.r, colour.g, colour.b}}, [&](const Triple& x) {
+        if (!finite(x))
+            return nans;
+        const double c[3] = {x.v[0], x.v[1], x.v[2]};
+        Triple out{};
+        for (int i = 0; i < 3; ++i)
+            out.v[i] = settle(combination(map.weight[i], c),
+                              [&](float lo, float hi) { return exactRow(map, c, i, lo, hi); });
+        return out;
+    });
+    return RGBColor(t.v[0], t.v[1], t.v[2]);
+}
 
 rgbcolor::Oklab rgbcolor::toOklab(const RGBColor& linear, Primaries from) noexcept
 {

@@ -312,6 +312,47 @@ void toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept;
 /// fromHWB() of `count` colours.
 void fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept;
 
+// Mixing and gamut mapping.
+
+/// The spaces that mix() interpolates in, as CSS's color-mix() names them:
+/// sRGB-encoded and linear sRGB, Oklab and OkLCh, CIELAB and LCh (D50),
+/// HSL, HWB, and XYZ with the D65 and the D50 white.
+enum class MixSpace { srgb, srgbLinear, oklab, oklch, lab, lch, hsl, hwb, xyzD65, xyzD50 };
+
+/// How mix() goes round the hue circle in a polar space, as in CSS: the
+/// shorter or the longer arc, or the way of increasing or decreasing hue.
+enum class HueInterpolation { shorter, longer, increasing, decreasing };
+
+/// The colour `t` of the way from `a` to `b` in `space`, as CSS's
+/// color-mix() with two colours and weight t for b: each coordinate of a
+/// and b in the space, the float nearest to (1 - t) x + t y exactly, and
+/// the colour of those coordinates, unclipped. a, b and the result are
+/// linear Rec. 709 (sRGB) colours. In a polar space a hue that is
+/// powerless (chroma 0, saturation 0, or whiteness and blackness adding to
+/// 1 or more) takes the other colour's, and the hues are first moved by a
+/// turn as `hue` says (shorter: where they lie more than 180 degrees
+/// apart); the hue is then reduced to [0, 360) exactly. t beyond [0, 1]
+/// extrapolates. A NaN or infinite input, or a space or hue rule that is not
+/// one of the choices, gives NaNs.
+RGBColor mix(const RGBColor& a, const RGBColor& b, float t, MixSpace space = MixSpace::oklab,
+             HueInterpolation hue = HueInterpolation::shorter) noexcept;
+
+/// A linear colour of primaries `from` brought into the gamut of `to`, by
+/// CSS Color 4's gamut mapping: the colour converted where it is in gamut
+/// (every component in [0, 1]); white or black where its OkLCh lightness is
+/// at least 1 or at most 0; otherwise a binary search on its OkLCh chroma,
+/// down to a chroma step of 0.0001, for the clipped colour within a just
+/// noticeable ΔEOK of 0.02 (those floats) of the unclipped one. The result
+/// is linear light of `to` with every component in [0, 1]; XYZ has no
+/// gamut, so to XYZ the colour is only converted. Each step is this
+/// library's exact conversion, so the result is the same on every
+/// processor. A NaN or infinite component, or a `from` or `to` that names
+/// none of the spaces, gives NaNs.
+RGBColor toGamut(const RGBColor& linear, Primaries from, Primaries to) noexcept;
+/// toGamut() of `count` colours, as the one-colour form gives it. `out`
+/// must not overlap `in`.
+void toGamut(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from, Primaries to) noexcept;
+
 // Colour differences.
 
 /// CIE76's ΔE*ab: the Euclidean distance sqrt(ΔL^2 + Δa^2 + Δb^2), the

@@ -137,6 +137,13 @@ Matrix3 toInputs(const Matrix3& fromXYZ, std::size_t k, bool second = false)
     return product(fromXYZ, second ? elimination::toD65(k) : adjugate::toD65(k));
 }
 
+// Linear Rec. 709 to XYZ with the D50 white, adapted by Bradford's.
+Matrix3 rec709ToXYZD50(bool second = false)
+{
+    return product(second ? d65ToD50BySolving() : adjugate::adaptation(d65, d50),
+                   second ? elimination::toD65(0) : adjugate::toD65(0));
+}
+
 // The inverse of m by elimination.
 Matrix3 inverseBySolving(const Matrix3& m)
 {
@@ -278,7 +285,11 @@ void printPerceptual()
         }
         std::printf("  },\n");
     }
-    std::printf("};\n");
+    std::printf("};\n\n// Linear Rec. 709 to D50 XYZ, and back.\nconst Map rec709ToXYZD50 = ");
+    printMap(rec709ToXYZD50(), false, "");
+    std::printf(";\nconst Map xyzD50ToRec709 = ");
+    printMap(adjugate::inverse(rec709ToXYZD50()), false, "");
+    std::printf(";\n");
 }
 
 } // namespace
@@ -357,6 +368,8 @@ TEST(PerceptualDerivation, TableHoldsTheMapsOfASecondDerivation)
             expectMap(table::labToRGB[w][k], inverseBySolving(m), what + " to");
         }
     }
+    expectMap(table::rec709ToXYZD50, rec709ToXYZD50(true), "Rec. 709 to D50 XYZ");
+    expectMap(table::xyzD50ToRec709, inverseBySolving(rec709ToXYZD50(true)), "D50 XYZ to Rec. 709");
     expectMap(table::oklabOutputs, adjustedLMSToOklab(), "LMS' to Oklab");
     expectMap(table::oklabToCubeRoots, inverseBySolving(adjustedLMSToOklab()), "Oklab to LMS'");
 }
@@ -1054,6 +1067,254 @@ TEST(Perceptual, ExtendedRangeKeepsWorking)
                     rgbcolor::toOkLCh(rgbcolor::toOklab(c, Primaries::displayP3)));
         EXPECT_TRUE(rgbcolor::toLCh(c, Primaries::rec2020, White::D65) ==
                     rgbcolor::toLCh(rgbcolor::toLab(c, Primaries::rec2020, White::D65)));
+    }
+}
+
+namespace {
+
+using rgbcolor::HueInterpolation;
+using rgbcolor::MixSpace;
+
+// A colour's coordinates in a mixing space, and back, by the library's
+// conversions; the test checks the interpolation between them.
+std::array<float, 3> coordinatesIn(MixSpace s, const rgbcolor::RGBColor& c)
+{
+    switch (s) {
+    case MixSpace::srgb:
+        return {rgbcolor::encodeSRGB(c.r), rgbcolor::encodeSRGB(c.g), rgbcolor::encodeSRGB(c.b)};
+    case MixSpace::srgbLinear:
+        return {c.r, c.g, c.b};
+    case MixSpace::oklab: {
+        const Oklab x = rgbcolor::toOklab(c);
+        return {x.L, x.a, x.b};
+    }
+    case MixSpace::oklch: {
+        const rgbcolor::OkLCh x = rgbcolor::toOkLCh(c);
+        return {x.L, x.C, x.h};
+    }
+    case MixSpace::lab: {
+        const Lab x = rgbcolor::toLab(c);
+        return {x.L, x.a, x.b};
+    }
+    case MixSpace::lch: {
+        const rgbcolor::LCh x = rgbcolor::toLCh(c);
+        return {x.L, x.C, x.h};
+    }
+    case MixSpace::hsl: {
+        const rgbcolor::HSL x = rgbcolor::toHSL(c);
+        return {x.h, x.s, x.l};
+    }
+    case MixSpace::hwb: {
+        const rgbcolor::HWB x = rgbcolor::toHWB(c);
+        return {x.h, x.w, x.b};
+    }
+    case MixSpace::xyzD65:
+        return componentsOf(rgbcolor::convert(c, Primaries::rec709, Primaries::xyz));
+    default: // D50 XYZ: the nearest floats to the exact map
+        break;
+    }
+    const Vector x = product(rec709ToXYZD50(true), Vector{rationalOf(c.r), rationalOf(c.g), rationalOf(c.b)});
+    return {nearestFloat(x[0]), nearestFloat(x[1]), nearestFloat(x[2])};
+}
+
+rgbcolor::RGBColor colourOf(MixSpace s, const std::array<float, 3>& x)
+{
+    switch (s) {
+    case MixSpace::srgb:
+        return {rgbcolor::decodeSRGB(x[0]), rgbcolor::decodeSRGB(x[1]), rgbcolor::decodeSRGB(x[2])};
+    case MixSpace::srgbLinear:
+        return {x[0], x[1], x[2]};
+    case MixSpace::oklab:
+        return rgbcolor::fromOklab({x[0], x[1], x[2]});
+    case MixSpace::oklch:
+        return rgbcolor::fromOkLCh({x[0], x[1], x[2]});
+    case MixSpace::lab:
+        return rgbcolor::fromLab({x[0], x[1], x[2]});
+    case MixSpace::lch:
+        return rgbcolor::fromLCh({x[0], x[1], x[2]});
+    case MixSpace::hsl:
+        return rgbcolor::fromHSL({x[0], x[1], x[2]});
+    case MixSpace::hwb:
+        return rgbcolor::fromHWB({x[0], x[1], x[2]});
+    case MixSpace::xyzD65:
+        return rgbcolor::convert({x[0], x[1], x[2]}, Primaries::xyz, Primaries::rec709);
+    default:
+        break;
+    }
+    const Vector c = product(inverseBySolving(rec709ToXYZD50(true)),
+                             Vector{rationalOf(x[0]), rationalOf(x[1]), rationalOf(x[2])});
+    return {nearestFloat(c[0]), nearestFloat(c[1]), nearestFloat(c[2])};
+}
+
+// The mix as CSS Color 4 describes it, in rationals: powerless hues take
+// the other's, the hues move by a turn as the rule says, each coordinate
+// (1 - t) x + t y rounded once, the hue reduced to [0, 360) first.
+rgbcolor::RGBColor referenceMix(const rgbcolor::RGBColor& a, const rgbcolor::RGBColor& b, float t, MixSpace s,
+                                HueInterpolation rule)
+{
+    std::array<float, 3> x = coordinatesIn(s, a);
+    std::array<float, 3> y = coordinatesIn(s, b);
+    const bool polar = s == MixSpace::oklch || s == MixSpace::lch || s == MixSpace::hsl || s == MixSpace::hwb;
+    const std::size_t h = s == MixSpace::hsl || s == MixSpace::hwb ? 0 : 2;
+    Q shift[2] = {Q(0, 1), Q(0, 1)};
+    if (polar) {
+        const auto powerless = [s](const std::array<float, 3>& c) {
+            return s == MixSpace::hwb ? static_cast<double>(c[1]) + static_cast<double>(c[2]) >= 1.0
+                                      : c[1] == 0.0f;
+        };
+        const bool px = powerless(x);
+        const bool py = powerless(y);
+        if (px && py)
+            x[h] = y[h] = 0.0f;
+        else if (px)
+            x[h] = y[h];
+        else if (py)
+            y[h] = x[h];
+        const double d = static_cast<double>(y[h]) - static_cast<double>(x[h]);
+        const bool moveX = (rule == HueInterpolation::shorter && d > 180.0) ||
+                           (rule == HueInterpolation::longer && d > 0.0 && d < 180.0) ||
+                           (rule == HueInterpolation::decreasing && d > 0.0);
+        const bool moveY = (rule == HueInterpolation::shorter && d < -180.0) ||
+                           (rule == HueInterpolation::longer && d > -180.0 && d <= 0.0) ||
+                           (rule == HueInterpolation::increasing && d < 0.0);
+        shift[0] = Q(moveX ? 360 : 0, 1);
+        shift[1] = Q(moveY ? 360 : 0, 1);
+    }
+    std::array<float, 3> m{};
+    const Q w = rationalOf(t);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool hue = polar && i == h;
+        Q v = (Q(1, 1) - w) * (rationalOf(x[i]) + (hue ? shift[0] : Q(0, 1))) +
+              w * (rationalOf(y[i]) + (hue ? shift[1] : Q(0, 1)));
+        if (hue) {
+            while (mpq_sgn(v.get()) < 0)
+                v = v + Q(360, 1);
+            while (mpq_cmp(v.get(), Q(360, 1).get()) >= 0)
+                v = v - Q(360, 1);
+        }
+        m[i] = nearestFloat(v);
+        if (hue && m[i] == 360.0f)
+            m[i] = 0.0f;
+    }
+    return colourOf(s, m);
+}
+
+const MixSpace mixSpaces[] = {MixSpace::srgb,   MixSpace::srgbLinear, MixSpace::oklab, MixSpace::oklch,
+                              MixSpace::lab,    MixSpace::lch,        MixSpace::hsl,   MixSpace::hwb,
+                              MixSpace::xyzD65, MixSpace::xyzD50};
+
+} // namespace
+
+TEST(Mix, InterpolatesEachCoordinateOnceInEverySpace)
+{
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const HueInterpolation rules[] = {HueInterpolation::shorter, HueInterpolation::longer,
+                                      HueInterpolation::increasing, HueInterpolation::decreasing};
+    for (int i = 0; i < 400; ++i) {
+        const rgbcolor::RGBColor a(unit(random), unit(random), unit(random));
+        // Greys among the second colours, for the powerless hues.
+        const float g = unit(random);
+        const rgbcolor::RGBColor b = i % 5 == 0
+                                         ? rgbcolor::RGBColor(g, g, g)
+                                         : rgbcolor::RGBColor(unit(random), unit(random), unit(random));
+        const float t = i % 7 == 0 ? 1.25f : unit(random);
+        for (const MixSpace s : mixSpaces) {
+            const HueInterpolation rule = rules[static_cast<std::size_t>(i) % 4];
+            const rgbcolor::RGBColor got = rgbcolor::mix(a, b, t, s, rule);
+            const rgbcolor::RGBColor expected = referenceMix(a, b, t, s, rule);
+            ASSERT_EQ(text(componentsOf(got)), text(componentsOf(expected)))
+                << "space " << static_cast<int>(s) << ", rule " << static_cast<int>(rule) << ", t " << t
+                << ", a " << text(componentsOf(a)) << ", b " << text(componentsOf(b));
+        }
+    }
+}
+
+TEST(Mix, GoesRoundTheHueCircleAsTheRuleSays)
+{
+    // Hues 20 and 340 of full HSL saturation: halfway is 0 by the shorter
+    // arc and by decreasing hue, 180 by the longer and by increasing hue;
+    // from 340 to 20 the two directions swap.
+    struct Row {
+        float from, to;
+        HueInterpolation rule;
+        float half;
+    };
+    const Row rows[] = {{20.0f, 340.0f, HueInterpolation::shorter, 0.0f},
+                        {20.0f, 340.0f, HueInterpolation::longer, 180.0f},
+                        {20.0f, 340.0f, HueInterpolation::increasing, 180.0f},
+                        {20.0f, 340.0f, HueInterpolation::decreasing, 0.0f},
+                        {340.0f, 20.0f, HueInterpolation::increasing, 0.0f},
+                        {340.0f, 20.0f, HueInterpolation::decreasing, 180.0f},
+                        {100.0f, 140.0f, HueInterpolation::shorter, 120.0f},
+                        {100.0f, 140.0f, HueInterpolation::longer, 300.0f}};
+    for (const Row& r : rows) {
+        const rgbcolor::RGBColor a = rgbcolor::fromHSL({r.from, 1.0f, 0.5f});
+        const rgbcolor::RGBColor b = rgbcolor::fromHSL({r.to, 1.0f, 0.5f});
+        const float h = rgbcolor::toHSL(rgbcolor::mix(a, b, 0.5f, MixSpace::hsl, r.rule)).h;
+        const float off = std::fabs(h - r.half);
+        EXPECT_LT(std::min(off, 360.0f - off), 0.01f)
+            << r.from << " to " << r.to << ", rule " << static_cast<int>(r.rule);
+    }
+    // White's hue is powerless: mixed with red in OkLCh, the hue stays red's.
+    const rgbcolor::RGBColor red(1.0f, 0.0f, 0.0f);
+    const rgbcolor::OkLCh m =
+        rgbcolor::toOkLCh(rgbcolor::mix(red, rgbcolor::RGBColor(1.0f, 1.0f, 1.0f), 0.5f, MixSpace::oklch));
+    EXPECT_NEAR(m.h, rgbcolor::toOkLCh(red).h, 0.01f);
+    // Bad choices and inputs give NaNs.
+    EXPECT_TRUE(std::isnan(rgbcolor::mix(red, red, 0.5f, static_cast<MixSpace>(12)).r));
+    EXPECT_TRUE(
+        std::isnan(rgbcolor::mix(red, red, 0.5f, MixSpace::oklch, static_cast<HueInterpolation>(5)).g));
+    EXPECT_TRUE(std::isnan(rgbcolor::mix(red, red, std::numeric_limits<float>::quiet_NaN()).b));
+    EXPECT_TRUE(std::isnan(
+        rgbcolor::mix(red, rgbcolor::RGBColor(std::numeric_limits<float>::infinity(), 0.0f, 0.0f), 0.5f).r));
+}
+
+TEST(Gamut, MapsAsCSSColour4Does)
+{
+    // Display P3's red on an sRGB screen: in gamut, near the red, within a
+    // just noticeable difference of its clipped self.
+    const rgbcolor::RGBColor p3red(1.0f, 0.0f, 0.0f);
+    const rgbcolor::RGBColor shown = rgbcolor::toGamut(p3red, Primaries::displayP3, Primaries::rec709);
+    for (const float c : componentsOf(shown)) {
+        EXPECT_GE(c, 0.0f);
+        EXPECT_LE(c, 1.0f);
+    }
+    EXPECT_GT(shown.r, 0.9f);
+    const rgbcolor::OkLCh origin = rgbcolor::toOkLCh(p3red, Primaries::displayP3);
+    const rgbcolor::OkLCh mapped = rgbcolor::toOkLCh(shown);
+    EXPECT_NEAR(mapped.L, origin.L, 0.02f);
+    EXPECT_NEAR(mapped.h, origin.h, 2.0f);
+    EXPECT_LT(mapped.C, origin.C);
+    // In gamut, the colour is only converted; beyond white and black, white
+    // and black; XYZ has no gamut.
+    const rgbcolor::RGBColor inside(0.2f, 0.4f, 0.6f);
+    EXPECT_EQ(text(componentsOf(rgbcolor::toGamut(inside, Primaries::rec709, Primaries::displayP3))),
+              text(componentsOf(rgbcolor::convert(inside, Primaries::rec709, Primaries::displayP3))));
+    EXPECT_EQ(text(componentsOf(rgbcolor::toGamut({2.0f, 2.0f, 1.5f}, Primaries::rec709, Primaries::rec709))),
+              text(std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(
+        text(componentsOf(rgbcolor::toGamut({-0.1f, 0.0f, 0.0f}, Primaries::rec709, Primaries::rec709))),
+        text(std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    const rgbcolor::RGBColor wide(1.5f, -0.2f, 0.3f);
+    EXPECT_EQ(text(componentsOf(rgbcolor::toGamut(wide, Primaries::rec709, Primaries::xyz))),
+              text(componentsOf(rgbcolor::convert(wide, Primaries::rec709, Primaries::xyz))));
+    EXPECT_TRUE(std::isnan(rgbcolor::toGamut(wide, Primaries::rec709, static_cast<Primaries>(9)).r));
+    // Every colour of a row lands in gamut, as the one-colour form puts it.
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> beyond(-0.3f, 1.3f);
+    std::vector<rgbcolor::RGBColor> in;
+    for (int i = 0; i < 300; ++i)
+        in.emplace_back(beyond(random), beyond(random), beyond(random));
+    std::vector<rgbcolor::RGBColor> out(in.size());
+    rgbcolor::toGamut(in.data(), in.size(), out.data(), Primaries::rec2020, Primaries::rec709);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const rgbcolor::RGBColor one = rgbcolor::toGamut(in[i], Primaries::rec2020, Primaries::rec709);
+        EXPECT_EQ(text(componentsOf(out[i])), text(componentsOf(one)));
+        for (const float c : componentsOf(one)) {
+            EXPECT_GE(c, 0.0f);
+            EXPECT_LE(c, 1.0f);
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 // The linear maps of Oklab and CIELAB as Perceptual.inc holds them, exact
 // and rounded to double, for the library and for the test that checks them.
 // Internal to the library; not installed.
+#include "../RGBColor.h"
+
 namespace rgbcolor {
 namespace detail {
 namespace perceptual {
@@ -40,6 +42,10 @@ struct Inputs {
 };
 
 #include "Perceptual.inc"
+
+/// The colour whose components are the floats nearest to the exact rows of
+/// `map` applied to c's; NaNs where a component of c is not finite.
+RGBColor mapped(const Map& map, const RGBColor& c) noexcept;
 
 } // namespace perceptual
 } // namespace detail
