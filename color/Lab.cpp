@@ -13,6 +13,8 @@
 #include "detail/Exact.h"
 #include "detail/PerceptualTable.h"
 #include "detail/Polynomial.h"
+#include "detail/Precision.h"
+#include "detail/Simd.h"
 #include "detail/Underflow.h"
 
 #include <cmath>
@@ -653,6 +655,190 @@ Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool grey) noe
     return out;
 }
 
+// ---------------------------------------------------------------------------
+// Rows of Oklab in blocks: the same estimates and bounds as above, eight
+// colours at a time in loops that compilers vectorize (two lanes of double
+// in SSE2, four in AVX2, two in NEON), every branch a selection. A colour
+// the block does not settle, or that is not finite, far from the
+// subnormals and of results far from them too, goes the one-colour way.
+// Where the block settles a colour, its floats are the nearest to the exact
+// values, so the same as the one-colour way's. Not on x87, whose extended
+// steps break the rounding trick of blockCubeRoot().
+
+constexpr int blockSize = 8;
+
+double asDouble(std::uint64_t u) noexcept
+{
+    double d = 0.0;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+std::uint64_t asBits(double d) noexcept
+{
+    std::uint64_t u = 0;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+/// c ? x : y by the bits, so that no compiler sees a branch, nor a step it
+/// may not take in every lane.
+inline __attribute__((always_inline)) double select(bool c, double x, double y) noexcept
+{
+    const std::uint64_t m = 0u - static_cast<std::uint64_t>(c);
+    return asDouble((asBits(x) & m) | (asBits(y) & ~m));
+}
+
+/// cubeRoot() of a finite x of magnitude 0 or in [2^-1000, 2^1000], with
+/// its integer steps in double: the exponent e from its bits, q = floor(e /
+/// 3) as the nearest integer to (e - 1) / 3, which lies 1/3 from a half at
+/// least, by adding and taking away 1.5 * 2^52; the same polynomial and
+/// Halley step, so the same bound.
+inline __attribute__((always_inline)) double blockCubeRoot(double x) noexcept
+{
+    const double a = std::fabs(x);
+    const std::uint64_t u = asBits(a);
+    const double e = asDouble((u >> 52) | 0x4330000000000000u) - 0x1p52 - 1023.0;
+    const double q = ((e - 1.0) * (1.0 / 3.0) + 0x1.8p52) - 0x1.8p52;
+    const double r = e - 3.0 * q;
+    const double m = asDouble((u & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
+    const double t = 2.0 * m - 3.0;
+    double p = 0x1.4c7608a04b21cp-13;
+    p = p * t - 0x1.5090d336e46c6p-11;
+    p = p * t + 0x1.563396472ea2fp-9;
+    p = p * t - 0x1.ce537cff08144p-7;
+    p = p * t + 0x1.047c9f42a3e11p-3;
+    p = p * t + 0x1.250be863aaee9p+0;
+    const double two = select(r == 0.0, 1.0, select(r == 1.0, 0x1.428a2f98d728bp+0, 0x1.965fea53d6e3dp+0));
+    const double scale = asDouble((asBits(q + 1023.0 + 0x1p52) & 0x7FFu) << 52);
+    const double y = p * two * scale;
+    const double y3 = y * y * y;
+    const double root = y * ((y3 + 2.0 * a) / (2.0 * y3 + a));
+    return select(a == 0.0, x, select(x < 0.0, -root, root));
+}
+
+/// Whether every component is 0 or of magnitude in [2^-100, 2^100].
+inline __attribute__((always_inline)) bool moderate(double x) noexcept
+{
+    const double a = std::fabs(x);
+    return (a == 0.0) | ((a >= 0x1p-100) & (a <= 0x1p100));
+}
+
+/// The block's floats: out[k] for each colour it settles, `done[k]` true.
+inline __attribute__((always_inline)) void oklabBlockBody(const Inputs& in, bool white, const float* src,
+                                                          float* dst, std::uint64_t* done) noexcept
+{
+    const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
+    double c[3][blockSize];
+    for (int k = 0; k < blockSize; ++k)
+        for (int i = 0; i < 3; ++i)
+            c[i][k] = src[3 * k + i];
+    double lambda[3][blockSize];
+    double bound[3][blockSize];
+    double root[3][blockSize];
+    double error[3][blockSize];
+    double d[2][blockSize];
+    double dBound[2][blockSize];
+    std::uint64_t fine[blockSize];
+    for (int k = 0; k < blockSize; ++k) {
+        const bool grey = white & (c[0][k] == c[1][k]) & (c[1][k] == c[2][k]);
+        fine[k] = static_cast<std::uint64_t>(moderate(c[0][k]) & moderate(c[1][k]) & moderate(c[2][k]));
+        for (int j = 0; j < 3; ++j) {
+            const double x = in.map.weight[j][0] * c[0][k];
+            const double y = in.map.weight[j][1] * c[1][k];
+            const double z = in.map.weight[j][2] * c[2][k];
+            lambda[j][k] = select(grey, c[0][k], x + y + z);
+            bound[j][k] = select(grey, 0.0, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50);
+        }
+        for (int j = 0; j < 2; ++j) {
+            const double x = in.difference[j][0] * c[0][k];
+            const double y = in.difference[j][1] * c[1][k];
+            const double z = in.difference[j][2] * c[2][k];
+            d[j][k] = select(grey, 0.0, x + y + z);
+            dBound[j][k] = select(grey, 0.0, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < blockSize; ++k) {
+            const double r = blockCubeRoot(lambda[j][k]);
+            root[j][k] = r;
+            // A zero root is settled only where its value is exact. Every
+            // step is taken in every lane, so no quotient divides by 0.
+            const double rr = r * r;
+            const double e = 0x1p-50 * std::fabs(r) + 1.34 * bound[j][k] / select(rr == 0.0, 1.0, rr);
+            error[j][k] = select(r == 0.0, select(bound[j][k] == 0.0, 0.0, infinity), e);
+        }
+    }
+    for (int k = 0; k < blockSize; ++k) {
+        double value[3];
+        double e[3];
+        double size = 0.0;
+        value[0] = 0.0;
+        e[0] = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const double t = w[0][j] * root[j][k];
+            value[0] += t;
+            e[0] += std::fabs(w[0][j]) * error[j][k];
+            size += std::fabs(t);
+        }
+        e[0] += 0x1p-50 * size;
+        double delta[2];
+        double deltaBound[2];
+        for (int j = 0; j < 2; ++j) {
+            const double x = root[j][k];
+            const double y = root[j + 1][k];
+            const double ex = error[j][k];
+            const double ey = error[j + 1][k];
+            const double ax = std::fabs(x);
+            const double ay = std::fabs(y);
+            const double q = x * x + x * y + y * y;
+            const double eq = (2.0 * ax + ay + 2.0 * ex + ey) * ex + (ax + 2.0 * ay + 2.0 * ey + ex) * ey +
+                              0x1p-50 * (ax * ax + ax * ay + ay * ay);
+            const bool exact = (d[j][k] == 0.0) & (dBound[j][k] == 0.0);
+            const bool settles = (q > 0.0) & (eq <= q * 0x1p-20);
+            const double qs = select(q > 0.0, q, 1.0);
+            const double v = d[j][k] / qs;
+            const double vb =
+                (dBound[j][k] + std::fabs(d[j][k]) * eq / qs) / qs * (1.0 + 0x1p-18) + 0x1p-52 * std::fabs(v);
+            delta[j] = select(exact | !settles, 0.0, v);
+            deltaBound[j] = select(exact, 0.0, select(settles, vb, infinity));
+        }
+        for (int i = 1; i < 3; ++i) {
+            const double p0 = w[i][0] * delta[0];
+            const double p1 = -w[i][2] * delta[1];
+            value[i] = p0 + p1;
+            e[i] = std::fabs(w[i][0]) * deltaBound[0] + std::fabs(w[i][2]) * deltaBound[1] +
+                   0x1p-51 * (std::fabs(p0) + std::fabs(p1));
+        }
+        bool settled = fine[k] != 0;
+        for (int i = 0; i < 3; ++i) {
+            const double b = e[i] * (1.0 + 0x1p-20);
+            const auto lo = static_cast<float>(value[i] - b);
+            const auto hi = static_cast<float>(value[i] + b);
+            // Results near the subnormals go the one-colour way, which
+            // makes them from patterns; zeros are exact only from exact
+            // values.
+            const double m = std::fabs(value[i]);
+            settled = settled & (bitsOf(lo) == bitsOf(hi)) & ((m >= 0x1p-100) | ((m == 0.0) & (b == 0.0))) &
+                      (b < infinity);
+            dst[3 * k + i] = lo;
+        }
+        done[k] = static_cast<std::uint64_t>(settled);
+    }
+}
+
+void oklabBlock(const Inputs& in, bool white, const float* src, float* dst, std::uint64_t* done) noexcept
+{
+    oklabBlockBody(in, white, src, dst, done);
+}
+
+#if RGBCOLOR_AVX2
+RGBCOLOR_TARGET_AVX2 void oklabBlockAVX2(const Inputs& in, bool white, const float* src, float* dst,
+                                         std::uint64_t* done) noexcept
+{
+    oklabBlockBody(in, white, src, dst, done);
+}
+#endif
 } // namespace
 
 namespace {
@@ -927,7 +1113,36 @@ rgbcolor::RGBColor rgbcolor::fromLCh(const LCh& lch, Primaries to, White white) 
 
 void rgbcolor::toOklab(const RGBColor* in, std::size_t count, Oklab* out, Primaries from) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t i = 0;
+#if !RGBCOLOR_X87
+    if (known(from)) {
+        const Inputs& map = detail::perceptual::oklabInputs[indexOf(from)];
+        const bool white = from != Primaries::xyz; // a grey's values are its component
+#if RGBCOLOR_AVX2
+        const bool avx2 = detail::hasAVX2();
+#endif
+        for (; i + blockSize <= count; i += blockSize) {
+            float src[3 * blockSize];
+            float dst[3 * blockSize];
+            std::uint64_t done[blockSize];
+            for (int k = 0; k < blockSize; ++k) {
+                src[3 * k] = in[i + k].r;
+                src[3 * k + 1] = in[i + k].g;
+                src[3 * k + 2] = in[i + k].b;
+            }
+#if RGBCOLOR_AVX2
+            if (avx2)
+                oklabBlockAVX2(map, white, src, dst, done);
+            else
+#endif
+                oklabBlock(map, white, src, dst, done);
+            for (int k = 0; k < blockSize; ++k)
+                out[i + k] = done[k] != 0 ? Oklab{dst[3 * k], dst[3 * k + 1], dst[3 * k + 2]}
+                                          : toOklab(in[i + k], from);
+        }
+    }
+#endif
+    for (; i < count; ++i)
         out[i] = toOklab(in[i], from);
 }
 

@@ -802,7 +802,7 @@ std::vector<rgbcolor::RGBColor> randomColours(std::mt19937& random, std::size_t 
     for (std::size_t i = 0; i < count; ++i) {
         float c[3];
         for (float& x : c) {
-            switch (i % 4) {
+            switch (i % 5) {
             case 0:
             case 1:
                 x = unit(random);
@@ -810,10 +810,15 @@ std::vector<rgbcolor::RGBColor> randomColours(std::mt19937& random, std::size_t 
             case 2:
                 x = wide(random);
                 break;
-            default:
+            case 3:
                 x = std::ldexp(wide(random), static_cast<int>(random() % 120) - 80);
+                break;
+            default: // greys, of the rows' quick way too
+                x = c[0] = unit(random);
             }
         }
+        if (i % 5 == 4)
+            c[1] = c[2] = c[0];
         colours.emplace_back(c[0], c[1], c[2]);
     }
     return colours;
