@@ -724,9 +724,39 @@ inline __attribute__((always_inline)) bool moderate(double x) noexcept
     return (a == 0.0) | ((a >= 0x1p-100) & (a <= 0x1p100));
 }
 
-/// The block's floats: out[k] for each colour it settles, `done[k]` true.
-inline __attribute__((always_inline)) void oklabBlockBody(const Inputs& in, bool white, const float* src,
-                                                          float* dst, std::uint64_t* done) noexcept
+/// The estimate x - y, from the roots of values whose difference d has its
+/// own estimate, as differenceOfRoots() makes it, every step in every lane.
+inline __attribute__((always_inline)) Estimate blockDifference(double x, double ex, double y, double ey,
+                                                               double d, double ed) noexcept
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const double q = x * x + x * y + y * y;
+    const double eq = (2.0 * ax + ay + 2.0 * ex + ey) * ex + (ax + 2.0 * ay + 2.0 * ey + ex) * ey +
+                      0x1p-50 * (ax * ax + ax * ay + ay * ay);
+    const bool exact = (d == 0.0) & (ed == 0.0);
+    const bool settles = (q > 0.0) & (eq <= q * 0x1p-20);
+    const double qs = select(q > 0.0, q, 1.0);
+    const double v = d / qs;
+    const double vb = (ed + std::fabs(d) * eq / qs) / qs * (1.0 + 0x1p-18) + 0x1p-52 * std::fabs(v);
+    return {select(exact | !settles, 0.0, v), select(exact, 0.0, select(settles, vb, infinity))};
+}
+
+/// a x + b y as weighted() makes it.
+inline __attribute__((always_inline)) Estimate blockWeighted(double a, double x, double ex, double b,
+                                                             double y, double ey) noexcept
+{
+    const double p = a * x;
+    const double q = b * y;
+    return {p + q, std::fabs(a) * ex + std::fabs(b) * ey + 0x1p-51 * (std::fabs(p) + std::fabs(q))};
+}
+
+/// The block's floats of Oklab or, where `lab`, CIELAB: dst for each colour
+/// it settles, done[k] 1. `white` where the space's greys have their
+/// component as their values.
+template <bool lab>
+inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool white, const float* src,
+                                                     float* dst, std::uint64_t* done) noexcept
 {
     const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
     double c[3][blockSize];
@@ -735,8 +765,9 @@ inline __attribute__((always_inline)) void oklabBlockBody(const Inputs& in, bool
             c[i][k] = src[3 * k + i];
     double lambda[3][blockSize];
     double bound[3][blockSize];
-    double root[3][blockSize];
+    double g[3][blockSize];
     double error[3][blockSize];
+    double branch[3][blockSize]; // CIELAB's: 0 cube root, 1 linear, 2 not known
     double d[2][blockSize];
     double dBound[2][blockSize];
     std::uint64_t fine[blockSize];
@@ -760,65 +791,79 @@ inline __attribute__((always_inline)) void oklabBlockBody(const Inputs& in, bool
     }
     for (int j = 0; j < 3; ++j) {
         for (int k = 0; k < blockSize; ++k) {
-            const double r = blockCubeRoot(lambda[j][k]);
-            root[j][k] = r;
+            const double t = lambda[j][k];
+            const double r = blockCubeRoot(t);
             // A zero root is settled only where its value is exact. Every
             // step is taken in every lane, so no quotient divides by 0.
             const double rr = r * r;
             const double e = 0x1p-50 * std::fabs(r) + 1.34 * bound[j][k] / select(rr == 0.0, 1.0, rr);
-            error[j][k] = select(r == 0.0, select(bound[j][k] == 0.0, 0.0, infinity), e);
+            const double er = select(r == 0.0, select(bound[j][k] == 0.0, 0.0, infinity), e);
+            if (lab) {
+                const double margin = bound[j][k] + 0x1p-50 * epsilon;
+                const bool cube = t - epsilon > margin;
+                const bool linear = epsilon - t > margin;
+                const double gl = t * kappaOver116 + fourOver29;
+                const double el =
+                    kappaOver116 * bound[j][k] + 0x1p-51 * (kappaOver116 * std::fabs(t) + fourOver29);
+                branch[j][k] = select(cube, 0.0, select(linear, 1.0, 2.0));
+                g[j][k] = select(cube, r, gl);
+                error[j][k] = select(cube, er, select(linear, el, infinity));
+            } else {
+                g[j][k] = r;
+                error[j][k] = er;
+            }
         }
     }
     for (int k = 0; k < blockSize; ++k) {
-        double value[3];
-        double e[3];
-        double size = 0.0;
-        value[0] = 0.0;
-        e[0] = 0.0;
-        for (int j = 0; j < 3; ++j) {
-            const double t = w[0][j] * root[j][k];
-            value[0] += t;
-            e[0] += std::fabs(w[0][j]) * error[j][k];
-            size += std::fabs(t);
-        }
-        e[0] += 0x1p-50 * size;
-        double delta[2];
-        double deltaBound[2];
-        for (int j = 0; j < 2; ++j) {
-            const double x = root[j][k];
-            const double y = root[j + 1][k];
-            const double ex = error[j][k];
-            const double ey = error[j + 1][k];
-            const double ax = std::fabs(x);
-            const double ay = std::fabs(y);
-            const double q = x * x + x * y + y * y;
-            const double eq = (2.0 * ax + ay + 2.0 * ex + ey) * ex + (ax + 2.0 * ay + 2.0 * ey + ex) * ey +
-                              0x1p-50 * (ax * ax + ax * ay + ay * ay);
-            const bool exact = (d[j][k] == 0.0) & (dBound[j][k] == 0.0);
-            const bool settles = (q > 0.0) & (eq <= q * 0x1p-20);
-            const double qs = select(q > 0.0, q, 1.0);
-            const double v = d[j][k] / qs;
-            const double vb =
-                (dBound[j][k] + std::fabs(d[j][k]) * eq / qs) / qs * (1.0 + 0x1p-18) + 0x1p-52 * std::fabs(v);
-            delta[j] = select(exact | !settles, 0.0, v);
-            deltaBound[j] = select(exact, 0.0, select(settles, vb, infinity));
-        }
-        for (int i = 1; i < 3; ++i) {
-            const double p0 = w[i][0] * delta[0];
-            const double p1 = -w[i][2] * delta[1];
-            value[i] = p0 + p1;
-            e[i] = std::fabs(w[i][0]) * deltaBound[0] + std::fabs(w[i][2]) * deltaBound[1] +
-                   0x1p-51 * (std::fabs(p0) + std::fabs(p1));
+        Estimate out[3];
+        if (lab) {
+            const Estimate cube = blockWeighted(116.0, g[1][k], error[1][k], -16.0, 1.0, 0.0);
+            const Estimate linear = blockWeighted(kappa, lambda[1][k], bound[1][k], 0.0, 0.0, 0.0);
+            out[0] = {
+                select(branch[1][k] == 0.0, cube.value, linear.value),
+                select(branch[1][k] == 0.0, cube.bound, select(branch[1][k] == 1.0, linear.bound, infinity))};
+            for (int j = 0; j < 2; ++j) {
+                const double x = g[j][k];
+                const double y = g[j + 1][k];
+                const Estimate roots =
+                    blockDifference(x, error[j][k], y, error[j + 1][k], d[j][k], dBound[j][k]);
+                const Estimate lines = blockWeighted(kappaOver116, d[j][k], dBound[j][k], 0.0, 0.0, 0.0);
+                const Estimate mixed = blockWeighted(1.0, x, error[j][k], -1.0, y, error[j + 1][k]);
+                const bool cubes = (branch[j][k] == 0.0) & (branch[j + 1][k] == 0.0);
+                const bool linears = (branch[j][k] == 1.0) & (branch[j + 1][k] == 1.0);
+                const bool known = (branch[j][k] != 2.0) & (branch[j + 1][k] != 2.0);
+                const double v = select(cubes, roots.value, select(linears, lines.value, mixed.value));
+                const double e = select(cubes, roots.bound,
+                                        select(linears, lines.bound, select(known, mixed.bound, infinity)));
+                out[j + 1] = blockWeighted(j == 0 ? 500.0 : 200.0, v, e, 0.0, 0.0, 0.0);
+            }
+        } else {
+            double value = 0.0;
+            double e = 0.0;
+            double size = 0.0;
+            for (int j = 0; j < 3; ++j) {
+                const double t = w[0][j] * g[j][k];
+                value += t;
+                e += std::fabs(w[0][j]) * error[j][k];
+                size += std::fabs(t);
+            }
+            out[0] = {value, e + 0x1p-50 * size};
+            const Estimate d01 =
+                blockDifference(g[0][k], error[0][k], g[1][k], error[1][k], d[0][k], dBound[0][k]);
+            const Estimate d12 =
+                blockDifference(g[1][k], error[1][k], g[2][k], error[2][k], d[1][k], dBound[1][k]);
+            for (int i = 1; i < 3; ++i)
+                out[i] = blockWeighted(w[i][0], d01.value, d01.bound, -w[i][2], d12.value, d12.bound);
         }
         bool settled = fine[k] != 0;
         for (int i = 0; i < 3; ++i) {
-            const double b = e[i] * (1.0 + 0x1p-20);
-            const auto lo = static_cast<float>(value[i] - b);
-            const auto hi = static_cast<float>(value[i] + b);
+            const double b = out[i].bound * (1.0 + 0x1p-20);
+            const auto lo = static_cast<float>(out[i].value - b);
+            const auto hi = static_cast<float>(out[i].value + b);
             // Results near the subnormals go the one-colour way, which
             // makes them from patterns; zeros are exact only from exact
             // values.
-            const double m = std::fabs(value[i]);
+            const double m = std::fabs(out[i].value);
             settled = settled & (bitsOf(lo) == bitsOf(hi)) & ((m >= 0x1p-100) | ((m == 0.0) & (b == 0.0))) &
                       (b < infinity);
             dst[3 * k + i] = lo;
@@ -827,18 +872,184 @@ inline __attribute__((always_inline)) void oklabBlockBody(const Inputs& in, bool
     }
 }
 
-void oklabBlock(const Inputs& in, bool white, const float* src, float* dst, std::uint64_t* done) noexcept
+template <bool lab>
+void block(const Inputs& in, bool white, const float* src, float* dst, std::uint64_t* done) noexcept
 {
-    oklabBlockBody(in, white, src, dst, done);
+    blockBody<lab>(in, white, src, dst, done);
 }
 
 #if RGBCOLOR_AVX2
-RGBCOLOR_TARGET_AVX2 void oklabBlockAVX2(const Inputs& in, bool white, const float* src, float* dst,
-                                         std::uint64_t* done) noexcept
+template <bool lab>
+RGBCOLOR_TARGET_AVX2 void blockAVX2(const Inputs& in, bool white, const float* src, float* dst,
+                                    std::uint64_t* done) noexcept
 {
-    oklabBlockBody(in, white, src, dst, done);
+    blockBody<lab>(in, white, src, dst, done);
 }
 #endif
+
+/// out[i] = one(in[i]) for a row.
+template <class In, class Out, class One>
+void eachBy(const In* in, std::size_t count, Out* out, One one) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = one(in[i]);
+}
+
+/// The block's linear colours back from Oklab or, where `lab`, CIELAB
+/// coordinates, by `map`: the estimates of inverseEstimatesOf() and
+/// combinationOf(), every step in every lane.
+template <bool lab>
+inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, const float* src, float* dst,
+                                                            std::uint64_t* done) noexcept
+{
+    const double(&cw)[3][3] = rgbcolor::detail::perceptual::oklabToCubeRoots.weight;
+    double x[3][blockSize];
+    for (int k = 0; k < blockSize; ++k)
+        for (int i = 0; i < 3; ++i)
+            x[i][k] = src[3 * k + i];
+    for (int k = 0; k < blockSize; ++k) {
+        double t[3];
+        double te[3];
+        for (int j = 0; j < 3; ++j) {
+            double v = 0.0;
+            double e = 0.0;
+            if (lab) {
+                // D = 1000 L, plus 232 a or less 580 b, each product exact.
+                const double y = 1000.0 * x[0][k];
+                const double other = j == 0 ? 232.0 * x[1][k] : (j == 2 ? -580.0 * x[2][k] : 0.0);
+                const double dv = y + other;
+                const double de = 0x1p-53 * std::fabs(dv);
+                const double p = dv + 16000.0;
+                const double g = p / 116000.0;
+                const double ge = (de + 0x1p-53 * p) / 116000.0 * (1.0 + 0x1p-50) + 0x1p-53 * std::fabs(g);
+                const double ag = std::fabs(g);
+                const double cube = g * g * g;
+                const double cubeBound =
+                    ge * (3.0 * ag * ag + 3.0 * ag * ge + ge * ge) + 0x1p-51 * std::fabs(cube);
+                const double k3 = 3132.0 / (24389.0 * 116000.0);
+                const double line = dv * k3;
+                const double lineBound = de * k3 * (1.0 + 0x1p-50) + 0x1p-51 * std::fabs(line);
+                const bool above = dv - 8000.0 > de;
+                const bool below = 8000.0 - dv > de;
+                v = select(above, cube, line);
+                e = select(above, cubeBound, select(below, lineBound, infinity));
+            } else {
+                const double a = cw[j][0] * x[0][k];
+                const double b = cw[j][1] * x[1][k];
+                const double c = cw[j][2] * x[2][k];
+                const double l = a + b + c;
+                const double le = (std::fabs(a) + std::fabs(b) + std::fabs(c)) * 0x1p-50;
+                const double al = std::fabs(l);
+                v = l * l * l;
+                e = le * (3.0 * al * al + 3.0 * al * le + le * le) + 0x1p-51 * std::fabs(v);
+            }
+            t[j] = v;
+            te[j] = e;
+        }
+        bool settled = moderate(x[0][k]) & moderate(x[1][k]) & moderate(x[2][k]);
+        for (int i = 0; i < 3; ++i) {
+            double value = 0.0;
+            double bound = 0.0;
+            double size = 0.0;
+            for (int j = 0; j < 3; ++j) {
+                const double p = map.weight[i][j] * t[j];
+                value += p;
+                bound += std::fabs(map.weight[i][j]) * te[j];
+                size += std::fabs(p);
+            }
+            const double b = (bound * (1.0 + 0x1p-50) + 0x1p-50 * size) * (1.0 + 0x1p-20);
+            const auto lo = static_cast<float>(value - b);
+            const auto hi = static_cast<float>(value + b);
+            const double m = std::fabs(value);
+            settled = settled & (bitsOf(lo) == bitsOf(hi)) & ((m >= 0x1p-100) | ((m == 0.0) & (b == 0.0))) &
+                      (b < infinity);
+            dst[3 * k + i] = lo;
+        }
+        done[k] = static_cast<std::uint64_t>(settled);
+    }
+}
+
+template <bool lab>
+void inverseBlock(const Map& map, const float* src, float* dst, std::uint64_t* done) noexcept
+{
+    inverseBlockBody<lab>(map, src, dst, done);
+}
+
+#if RGBCOLOR_AVX2
+template <bool lab>
+RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const Map& map, const float* src, float* dst,
+                                           std::uint64_t* done) noexcept
+{
+    inverseBlockBody<lab>(map, src, dst, done);
+}
+#endif
+
+/// The rows of linear colours back from a space's coordinates, as rowsOf().
+template <bool lab, class T, class One>
+void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RGBColor* out, One one) noexcept
+{
+    std::size_t i = 0;
+#if !RGBCOLOR_X87
+#if RGBCOLOR_AVX2
+    const bool avx2 = rgbcolor::detail::hasAVX2();
+#endif
+    for (; i + blockSize <= count; i += blockSize) {
+        float in3[3 * blockSize];
+        float out3[3 * blockSize];
+        std::uint64_t done[blockSize];
+        for (int k = 0; k < blockSize; ++k) {
+            in3[3 * k] = src[i + k].L;
+            in3[3 * k + 1] = src[i + k].a;
+            in3[3 * k + 2] = src[i + k].b;
+        }
+#if RGBCOLOR_AVX2
+        if (avx2)
+            inverseBlockAVX2<lab>(map, in3, out3, done);
+        else
+#endif
+            inverseBlock<lab>(map, in3, out3, done);
+        for (int k = 0; k < blockSize; ++k)
+            out[i + k] = done[k] != 0 ? rgbcolor::RGBColor(out3[3 * k], out3[3 * k + 1], out3[3 * k + 2])
+                                      : one(src[i + k]);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = one(src[i]);
+}
+
+/// The rows of a space from linear colours: blocks where they settle, the
+/// one-colour way `one` elsewhere.
+template <bool lab, class T, class One>
+void rowsOf(const Inputs& in, bool white, const rgbcolor::RGBColor* src, std::size_t count, T* out,
+            One one) noexcept
+{
+    std::size_t i = 0;
+#if !RGBCOLOR_X87
+#if RGBCOLOR_AVX2
+    const bool avx2 = rgbcolor::detail::hasAVX2();
+#endif
+    for (; i + blockSize <= count; i += blockSize) {
+        float in3[3 * blockSize];
+        float out3[3 * blockSize];
+        std::uint64_t done[blockSize];
+        for (int k = 0; k < blockSize; ++k) {
+            in3[3 * k] = src[i + k].r;
+            in3[3 * k + 1] = src[i + k].g;
+            in3[3 * k + 2] = src[i + k].b;
+        }
+#if RGBCOLOR_AVX2
+        if (avx2)
+            blockAVX2<lab>(in, white, in3, out3, done);
+        else
+#endif
+            block<lab>(in, white, in3, out3, done);
+        for (int k = 0; k < blockSize; ++k)
+            out[i + k] = done[k] != 0 ? T{out3[3 * k], out3[3 * k + 1], out3[3 * k + 2]} : one(src[i + k]);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = one(src[i]);
+}
 } // namespace
 
 namespace {
@@ -1113,43 +1324,19 @@ rgbcolor::RGBColor rgbcolor::fromLCh(const LCh& lch, Primaries to, White white) 
 
 void rgbcolor::toOklab(const RGBColor* in, std::size_t count, Oklab* out, Primaries from) noexcept
 {
-    std::size_t i = 0;
-#if !RGBCOLOR_X87
-    if (known(from)) {
-        const Inputs& map = detail::perceptual::oklabInputs[indexOf(from)];
-        const bool white = from != Primaries::xyz; // a grey's values are its component
-#if RGBCOLOR_AVX2
-        const bool avx2 = detail::hasAVX2();
-#endif
-        for (; i + blockSize <= count; i += blockSize) {
-            float src[3 * blockSize];
-            float dst[3 * blockSize];
-            std::uint64_t done[blockSize];
-            for (int k = 0; k < blockSize; ++k) {
-                src[3 * k] = in[i + k].r;
-                src[3 * k + 1] = in[i + k].g;
-                src[3 * k + 2] = in[i + k].b;
-            }
-#if RGBCOLOR_AVX2
-            if (avx2)
-                oklabBlockAVX2(map, white, src, dst, done);
-            else
-#endif
-                oklabBlock(map, white, src, dst, done);
-            for (int k = 0; k < blockSize; ++k)
-                out[i + k] = done[k] != 0 ? Oklab{dst[3 * k], dst[3 * k + 1], dst[3 * k + 2]}
-                                          : toOklab(in[i + k], from);
-        }
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = toOklab(in[i], from);
+    const auto one = [from](const RGBColor& c) { return toOklab(c, from); };
+    if (!known(from))
+        return eachBy(in, count, out, one);
+    rowsOf<false>(detail::perceptual::oklabInputs[indexOf(from)], from != Primaries::xyz, in, count, out,
+                  one);
 }
 
 void rgbcolor::fromOklab(const Oklab* in, std::size_t count, RGBColor* out, Primaries to) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = fromOklab(in[i], to);
+    const auto one = [to](const Oklab& c) { return fromOklab(c, to); };
+    if (!known(to))
+        return eachBy(in, count, out, one);
+    inverseRowsOf<false>(detail::perceptual::oklabToRGB[indexOf(to)], in, count, out, one);
 }
 
 void rgbcolor::toOkLCh(const RGBColor* in, std::size_t count, OkLCh* out, Primaries from) noexcept
@@ -1166,14 +1353,19 @@ void rgbcolor::fromOkLCh(const OkLCh* in, std::size_t count, RGBColor* out, Prim
 
 void rgbcolor::toLab(const RGBColor* in, std::size_t count, Lab* out, Primaries from, White white) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = toLab(in[i], from, white);
+    const auto one = [from, white](const RGBColor& c) { return toLab(c, from, white); };
+    if (!known(from) || !known(white))
+        return eachBy(in, count, out, one);
+    rowsOf<true>(detail::perceptual::labInputs[indexOf(white)][indexOf(from)], from != Primaries::xyz, in,
+                 count, out, one);
 }
 
 void rgbcolor::fromLab(const Lab* in, std::size_t count, RGBColor* out, Primaries to, White white) noexcept
 {
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = fromLab(in[i], to, white);
+    const auto one = [to, white](const Lab& c) { return fromLab(c, to, white); };
+    if (!known(to) || !known(white))
+        return eachBy(in, count, out, one);
+    inverseRowsOf<true>(detail::perceptual::labToRGB[indexOf(white)][indexOf(to)], in, count, out, one);
 }
 
 void rgbcolor::toLCh(const RGBColor* in, std::size_t count, LCh* out, Primaries from, White white) noexcept

@@ -916,6 +916,14 @@ TEST(Perceptual, SettleColoursBesideAMidpoint)
     }
     // The double evaluation gets some of them wrong: the cases are hard.
     EXPECT_GT(doubleOnlyWrong, 0u);
+    // And rows, eight colours a block, give them too.
+    for (std::size_t space = 0; space < 3; ++space) {
+        std::vector<rgbcolor::RGBColor> colours;
+        for (const HardCase& h : hardCases)
+            if (h.space == space)
+                colours.emplace_back(h.colour[0], h.colour[1], h.colour[2]);
+        EXPECT_EQ(wrongForward(cases()[space], colours), 0u) << cases()[space].name();
+    }
     std::cout << "the double-only evaluation gets " << doubleOnlyWrong << " of " << std::size(hardCases)
               << " wrong\n";
 }
