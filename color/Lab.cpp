@@ -717,11 +717,12 @@ inline __attribute__((always_inline)) double blockCubeRoot(double x) noexcept
     return select(a == 0.0, x, select(x < 0.0, -root, root));
 }
 
-/// Whether every component is 0 or of magnitude in [2^-100, 2^100].
-inline __attribute__((always_inline)) bool moderate(double x) noexcept
+/// Whether a float is 0 or of magnitude in [2^-100, 2^100], by its bits, as
+/// no mode that reads subnormals as 0 changes them.
+inline __attribute__((always_inline)) bool moderate(float x) noexcept
 {
-    const double a = std::fabs(x);
-    return (a == 0.0) | ((a >= 0x1p-100) & (a <= 0x1p100));
+    const std::uint32_t a = bitsOf(x) & 0x7FFFFFFFu;
+    return (a == 0u) | ((a >= 0x0D800000u) & (a <= 0x71800000u));
 }
 
 /// The estimate x - y, from the roots of values whose difference d has its
@@ -773,7 +774,8 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
     std::uint64_t fine[blockSize];
     for (int k = 0; k < blockSize; ++k) {
         const bool grey = white & (c[0][k] == c[1][k]) & (c[1][k] == c[2][k]);
-        fine[k] = static_cast<std::uint64_t>(moderate(c[0][k]) & moderate(c[1][k]) & moderate(c[2][k]));
+        fine[k] = static_cast<std::uint64_t>(moderate(src[3 * k]) & moderate(src[3 * k + 1]) &
+                                             moderate(src[3 * k + 2]));
         for (int j = 0; j < 3; ++j) {
             const double x = in.map.weight[j][0] * c[0][k];
             const double y = in.map.weight[j][1] * c[1][k];
@@ -946,7 +948,7 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
             t[j] = v;
             te[j] = e;
         }
-        bool settled = moderate(x[0][k]) & moderate(x[1][k]) & moderate(x[2][k]);
+        bool settled = moderate(src[3 * k]) & moderate(src[3 * k + 1]) & moderate(src[3 * k + 2]);
         for (int i = 0; i < 3; ++i) {
             double value = 0.0;
             double bound = 0.0;

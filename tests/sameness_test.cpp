@@ -408,6 +408,48 @@ const Operation operations[] = {
          d.add(back[1]);
      },
      0x5A5752945B569C45u},
+    // Their rows of eight, which take blocks of their own, one input in 64.
+    {"Oklab and CIELAB rows",
+     [](Digest& d, const Input& in) {
+         // Chosen by s and a's bits together, as the specials among s have
+         // their low bits clear.
+         const std::uint32_t k = bits(in.s) ^ bits(in.a.g);
+         if ((k & 0x3F0u) != 0)
+             return;
+         const auto primaries = static_cast<rgbcolor::Primaries>(((k >> 10) & 0xFFu) % 5);
+         const rgbcolor::White white = (k & 0x400u) != 0 ? rgbcolor::White::D65 : rgbcolor::White::D50;
+         const RGBColor a = moderate(in.a);
+         const RGBColor b = moderate(in.b);
+         const RGBColor colours[8] = {in.a,
+                                      in.b,
+                                      a,
+                                      b,
+                                      RGBColor(a.r),
+                                      RGBColor(a.g, a.g, b.b),
+                                      RGBColor(0.5f * a.r + 0.5f, 0.25f, b.g * b.g),
+                                      RGBColor(b.r, a.b, 0.75f)};
+         rgbcolor::Oklab ok[8];
+         rgbcolor::Lab lab[8];
+         RGBColor back[8];
+         rgbcolor::toOklab(colours, 8, ok, primaries);
+         rgbcolor::toLab(colours, 8, lab, primaries, white);
+         for (int i = 0; i < 8; ++i) {
+             d.add(RGBColor(ok[i].L, ok[i].a, ok[i].b));
+             d.add(RGBColor(lab[i].L, lab[i].a, lab[i].b));
+         }
+         // Back from the colours' components as coordinates, as above.
+         for (int i = 0; i < 8; ++i) {
+             ok[i] = {colours[i].r, colours[i].g, colours[i].b};
+             lab[i] = {100.0f * colours[i].r, 50.0f * colours[i].g, colours[i].b};
+         }
+         rgbcolor::fromOklab(ok, 8, back, primaries);
+         for (const RGBColor& c : back)
+             d.add(c);
+         rgbcolor::fromLab(lab, 8, back, primaries, white);
+         for (const RGBColor& c : back)
+             d.add(c);
+     },
+     0x9C1153472527A6CCu},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)
