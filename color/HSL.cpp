@@ -44,18 +44,13 @@ bool finite(const Triple& t) noexcept
     return std::isfinite(t.v[0]) && std::isfinite(t.v[1]) && std::isfinite(t.v[2]);
 }
 
-// f(t), with gradual underflow where a component is subnormal or near it.
-// Elsewhere every double step below stays far from double's subnormals, and
-// nearestRatio() makes its small results from bit patterns, so the mode
-// changes nothing.
+// f(t), with gradual underflow where a component is subnormal or near it:
+// every double step here stays far from double's subnormals, and small
+// results are made from bit patterns.
 template <class F>
 Triple unflushed(const Triple& t, F f) noexcept
 {
-    bool zero = false;
-    if (rgbcolor::detail::settles(t.v[0], zero) && rgbcolor::detail::settles(t.v[1], zero) &&
-        rgbcolor::detail::settles(t.v[2], zero))
-        return f(t);
-    return rgbcolor::detail::withGradualUnderflow(t, f);
+    return rgbcolor::detail::unflushedComponents(t, f);
 }
 
 // What the three models share of encoded components: the largest and the

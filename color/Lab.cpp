@@ -655,6 +655,7 @@ Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool grey) noe
     return out;
 }
 
+#if !RGBCOLOR_X87
 // ---------------------------------------------------------------------------
 // Rows of Oklab in blocks: the same estimates and bounds as above, eight
 // colours at a time in loops that compilers vectorize (two lanes of double
@@ -889,6 +890,8 @@ RGBCOLOR_TARGET_AVX2 void blockAVX2(const Inputs& in, bool white, const float* s
 }
 #endif
 
+#endif // !RGBCOLOR_X87
+
 /// out[i] = one(in[i]) for a row.
 template <class In, class Out, class One>
 void eachBy(const In* in, std::size_t count, Out* out, One one) noexcept
@@ -897,6 +900,7 @@ void eachBy(const In* in, std::size_t count, Out* out, One one) noexcept
         out[i] = one(in[i]);
 }
 
+#if !RGBCOLOR_X87
 /// The block's linear colours back from Oklab or, where `lab`, CIELAB
 /// coordinates, by `map`: the estimates of inverseEstimatesOf() and
 /// combinationOf(), every step in every lane.
@@ -986,71 +990,105 @@ RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const Map& map, const float* src, flo
 }
 #endif
 
-/// The rows of linear colours back from a space's coordinates, as rowsOf().
-template <bool lab, class T, class One>
-void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RGBColor* out, One one) noexcept
+// A colour's or a space's three floats, and back.
+void put(const rgbcolor::RGBColor& c, float* f) noexcept
+{
+    f[0] = c.r;
+    f[1] = c.g;
+    f[2] = c.b;
+}
+template <class T>
+void put(const T& c, float* f) noexcept
+{
+    f[0] = c.L;
+    f[1] = c.a;
+    f[2] = c.b;
+}
+template <class T>
+T made(const float* f) noexcept
+{
+    return T{f[0], f[1], f[2]};
+}
+template <>
+rgbcolor::RGBColor made<rgbcolor::RGBColor>(const float* f) noexcept
+{
+    return rgbcolor::RGBColor(f[0], f[1], f[2]);
+}
+
+/// A row in blocks: `run(in, out, done, avx2)` settles what it can of a
+/// block, and the one-colour way `one` gives the rest, and the tail.
+template <class In, class Out, class Run, class One>
+void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noexcept
 {
     std::size_t i = 0;
-#if !RGBCOLOR_X87
 #if RGBCOLOR_AVX2
     const bool avx2 = rgbcolor::detail::hasAVX2();
+#else
+    const bool avx2 = false;
 #endif
     for (; i + blockSize <= count; i += blockSize) {
         float in3[3 * blockSize];
         float out3[3 * blockSize];
         std::uint64_t done[blockSize];
-        for (int k = 0; k < blockSize; ++k) {
-            in3[3 * k] = src[i + k].L;
-            in3[3 * k + 1] = src[i + k].a;
-            in3[3 * k + 2] = src[i + k].b;
-        }
-#if RGBCOLOR_AVX2
-        if (avx2)
-            inverseBlockAVX2<lab>(map, in3, out3, done);
-        else
-#endif
-            inverseBlock<lab>(map, in3, out3, done);
         for (int k = 0; k < blockSize; ++k)
-            out[i + k] = done[k] != 0 ? rgbcolor::RGBColor(out3[3 * k], out3[3 * k + 1], out3[3 * k + 2])
-                                      : one(src[i + k]);
+            put(src[i + k], in3 + 3 * k);
+        run(in3, out3, done, avx2);
+        for (int k = 0; k < blockSize; ++k)
+            out[i + k] = done[k] != 0 ? made<Out>(out3 + 3 * k) : one(src[i + k]);
     }
-#endif
     for (; i < count; ++i)
         out[i] = one(src[i]);
 }
 
-/// The rows of a space from linear colours: blocks where they settle, the
-/// one-colour way `one` elsewhere.
+#endif // !RGBCOLOR_X87
+
+/// The rows of linear colours back from a space's coordinates.
+template <bool lab, class T, class One>
+void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RGBColor* out, One one) noexcept
+{
+#if RGBCOLOR_X87
+    // x87's extended steps break blockCubeRoot()'s rounding: one at a time.
+    static_cast<void>(map);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = one(src[i]);
+#else
+    inBlocks(
+        src, count, out,
+        [&](const float* in3, float* out3, std::uint64_t* done, bool avx2) {
+#if RGBCOLOR_AVX2
+            if (avx2)
+                return inverseBlockAVX2<lab>(map, in3, out3, done);
+#endif
+            static_cast<void>(avx2);
+            inverseBlock<lab>(map, in3, out3, done);
+        },
+        one);
+#endif
+}
+
+/// The rows of a space from linear colours.
 template <bool lab, class T, class One>
 void rowsOf(const Inputs& in, bool white, const rgbcolor::RGBColor* src, std::size_t count, T* out,
             One one) noexcept
 {
-    std::size_t i = 0;
-#if !RGBCOLOR_X87
-#if RGBCOLOR_AVX2
-    const bool avx2 = rgbcolor::detail::hasAVX2();
-#endif
-    for (; i + blockSize <= count; i += blockSize) {
-        float in3[3 * blockSize];
-        float out3[3 * blockSize];
-        std::uint64_t done[blockSize];
-        for (int k = 0; k < blockSize; ++k) {
-            in3[3 * k] = src[i + k].r;
-            in3[3 * k + 1] = src[i + k].g;
-            in3[3 * k + 2] = src[i + k].b;
-        }
-#if RGBCOLOR_AVX2
-        if (avx2)
-            blockAVX2<lab>(in, white, in3, out3, done);
-        else
-#endif
-            block<lab>(in, white, in3, out3, done);
-        for (int k = 0; k < blockSize; ++k)
-            out[i + k] = done[k] != 0 ? T{out3[3 * k], out3[3 * k + 1], out3[3 * k + 2]} : one(src[i + k]);
-    }
-#endif
-    for (; i < count; ++i)
+#if RGBCOLOR_X87
+    static_cast<void>(in);
+    static_cast<void>(white);
+    for (std::size_t i = 0; i < count; ++i)
         out[i] = one(src[i]);
+#else
+    inBlocks(
+        src, count, out,
+        [&](const float* in3, float* out3, std::uint64_t* done, bool avx2) {
+#if RGBCOLOR_AVX2
+            if (avx2)
+                return blockAVX2<lab>(in, white, in3, out3, done);
+#endif
+            static_cast<void>(avx2);
+            block<lab>(in, white, in3, out3, done);
+        },
+        one);
+#endif
 }
 } // namespace
 
@@ -1195,17 +1233,13 @@ bool finite(const Triple& t) noexcept
 
 const Triple nans = {{notANumber, notANumber, notANumber}};
 
-/// f(t), with gradual underflow where a component is subnormal or near it.
-/// Elsewhere every double step stays far from double's subnormals, and
-/// results are made from bit patterns, so the mode changes nothing.
+// f(t), with gradual underflow where a component is subnormal or near it:
+// every double step here stays far from double's subnormals, and small
+// results are made from bit patterns.
 template <class F>
 Triple unflushed(const Triple& t, F f) noexcept
 {
-    bool zero = false;
-    if (rgbcolor::detail::settles(t.v[0], zero) && rgbcolor::detail::settles(t.v[1], zero) &&
-        rgbcolor::detail::settles(t.v[2], zero))
-        return f(t);
-    return rgbcolor::detail::withGradualUnderflow(t, f);
+    return rgbcolor::detail::unflushedComponents(t, f);
 }
 
 bool known(rgbcolor::Primaries p) noexcept

@@ -100,30 +100,14 @@ Matrix3 adjustedLMSToOklab()
     return m;
 }
 
-// Bradford's adaptation from D65 to D50, by elimination: B^-1 S B as the
-// X that solves B X = S B.
-Matrix3 d65ToD50BySolving()
-{
-    Matrix3 b;
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            b[i][j] = Q(bradford[i][j]);
-    const Vector s = product(b, xyzOf(d65));
-    const Vector d = product(b, xyzOf(d50));
-    Matrix3 scaled = b;
-    for (std::size_t i = 0; i < 3; ++i)
-        for (Q& e : scaled[i])
-            e = e * d[i] / s[i]; // cppcheck-suppress useStlAlgorithm
-    return elimination::solve(b, scaled);
-}
-
 // D65 XYZ to the three inputs of CIELAB's f, X/Xn, Y/Yn and Z/Zn, for the
 // white D65 (white 0) or D50 (white 1), adapted from D65 by Bradford's; by
 // the first derivation, or by the second where `second`.
 Matrix3 xyzToLabInputs(std::size_t white, bool second = false)
 {
     const Vector w = xyzOf(white == 0 ? d65 : d50);
-    Matrix3 m = white == 0 ? identity() : (second ? d65ToD50BySolving() : adjugate::adaptation(d65, d50));
+    Matrix3 m = white == 0 ? identity()
+                           : (second ? elimination::adaptation(d65, d50) : adjugate::adaptation(d65, d50));
     for (std::size_t i = 0; i < 3; ++i)
         for (Q& e : m[i])
             e = e / w[i]; // cppcheck-suppress useStlAlgorithm
@@ -140,7 +124,7 @@ Matrix3 toInputs(const Matrix3& fromXYZ, std::size_t k, bool second = false)
 // Linear Rec. 709 to XYZ with the D50 white, adapted by Bradford's.
 Matrix3 rec709ToXYZD50(bool second = false)
 {
-    return product(second ? d65ToD50BySolving() : adjugate::adaptation(d65, d50),
+    return product(second ? elimination::adaptation(d65, d50) : adjugate::adaptation(d65, d50),
                    second ? elimination::toD65(0) : adjugate::toD65(0));
 }
 
@@ -153,32 +137,6 @@ Matrix3 inverseBySolving(const Matrix3& m)
 } // namespace
 
 namespace {
-
-// An integer as the perceptual table's seven parts of 48 bits.
-void printWideInteger(mpz_srcptr value)
-{
-    mpz_t n;
-    mpz_t chunk;
-    mpz_init(n);
-    mpz_init(chunk);
-    std::printf("{{");
-    const int sign = mpz_sgn(value);
-    mpz_abs(n, value);
-    for (std::size_t k = 0; k < 7; ++k) {
-        mpz_fdiv_r_2exp(chunk, n, 48);
-        mpz_mul_2exp(chunk, chunk, 48 * static_cast<mp_bitcnt_t>(k));
-        const double part = sign < 0 ? -mpz_get_d(chunk) : mpz_get_d(chunk);
-        std::printf("%s%a", k == 0 ? "" : ", ", part);
-        mpz_fdiv_q_2exp(n, n, 48);
-    }
-    if (mpz_sgn(n) != 0) {
-        std::fprintf(stderr, "an integer of more than 336 bits\n");
-        std::exit(1);
-    }
-    std::printf("}}");
-    mpz_clear(n);
-    mpz_clear(chunk);
-}
 
 // A Map: the coefficients rounded to double, and as numerators over each
 // row's denominator, or over one for the whole matrix.
@@ -212,7 +170,7 @@ void printMap(const Matrix3& m, bool oneDenominator, const char* indent)
             mpz_mul(num, num, mpq_numref(m[i][j].get()));
             if (j > 0)
                 std::printf(",\n%s   ", indent);
-            printWideInteger(num);
+            printParts(num, 7);
         }
         std::printf("}");
     }
@@ -220,7 +178,7 @@ void printMap(const Matrix3& m, bool oneDenominator, const char* indent)
     for (std::size_t i = 0; i < 3; ++i) {
         if (i > 0)
             std::printf(",\n%s  ", indent);
-        printWideInteger(common[i]);
+        printParts(common[i], 7);
     }
     std::printf("}}");
     for (auto& c : common)

@@ -390,28 +390,8 @@ void printPrimaries()
                 "// exactly, and rounded to double; the diagonal is unused.\n");
     std::printf("const Matrix matrices[5][5] = {\n");
     mpz_t common;
-    mpz_t n;
-    mpz_t chunk;
     mpz_init(common);
-    mpz_init(n);
-    mpz_init(chunk);
-    const auto printInteger = [&](mpz_srcptr value) {
-        std::printf("{{");
-        const int sign = mpz_sgn(value);
-        mpz_abs(n, value);
-        for (std::size_t k = 0; k < 4; ++k) {
-            mpz_fdiv_r_2exp(chunk, n, 48);
-            mpz_mul_2exp(chunk, chunk, 48 * static_cast<mp_bitcnt_t>(k));
-            const double part = sign < 0 ? -mpz_get_d(chunk) : mpz_get_d(chunk);
-            std::printf("%s%a", k == 0 ? "" : ", ", part);
-            mpz_fdiv_q_2exp(n, n, 48);
-        }
-        if (mpz_sgn(n) != 0) {
-            std::fprintf(stderr, "an integer of more than 192 bits\n");
-            std::exit(1);
-        }
-        std::printf("}}");
-    };
+    const auto printInteger = [](mpz_srcptr value) { printParts(value, 4); };
     for (std::size_t from = 0; from < 5; ++from) {
         std::printf("    {\n");
         for (std::size_t to = 0; to < 5; ++to) {
@@ -447,8 +427,6 @@ void printPrimaries()
     }
     std::printf("};\n");
     mpz_clear(common);
-    mpz_clear(n);
-    mpz_clear(chunk);
 }
 
 } // namespace

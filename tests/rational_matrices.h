@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -167,6 +169,16 @@ Matrix3 identity()
     return m;
 }
 
+// Bradford's cone response matrix, exactly.
+Matrix3 bradfordMatrix()
+{
+    Matrix3 b;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            b[i][j] = Q(bradford[i][j]);
+    return b;
+}
+
 // First derivation: inverses by the adjugate over the determinant.
 namespace adjugate {
 
@@ -206,10 +218,7 @@ Matrix3 toXYZ(const Space& s)
 // Bradford's adaptation of XYZ from white `from` to white `to`.
 Matrix3 adaptation(const char* const from[2], const char* const to[2])
 {
-    Matrix3 b;
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            b[i][j] = Q(bradford[i][j]);
+    const Matrix3 b = bradfordMatrix();
     const Vector s = product(b, xyzOf(from));
     const Vector d = product(b, xyzOf(to));
     Matrix3 scale = identity();
@@ -292,10 +301,7 @@ Matrix3 toD65(std::size_t k)
     if (k != 3)
         return toXYZ(spaces[k], d65);
     // AP1 to cone responses, scaled from ACES's white to D65's, and back.
-    Matrix3 b;
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            b[i][j] = Q(bradford[i][j]);
+    const Matrix3 b = bradfordMatrix();
     Matrix3 cone = product(b, toXYZ(spaces[3], acesWhite));
     const Vector s = product(b, xyzOf(acesWhite));
     const Vector d = product(b, xyzOf(d65));
@@ -310,7 +316,49 @@ Matrix3 conversion(std::size_t from, std::size_t to)
     return solve(toD65(to), toD65(from));
 }
 
+// Bradford's adaptation of XYZ from white `from` to white `to`: B^-1 S B as
+// the X that solves B X = S B.
+Matrix3 adaptation(const char* const from[2], const char* const to[2])
+{
+    const Matrix3 b = bradfordMatrix();
+    const Vector s = product(b, xyzOf(from));
+    const Vector d = product(b, xyzOf(to));
+    Matrix3 scaled = b;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (Q& e : scaled[i])
+            e = e * d[i] / s[i]; // cppcheck-suppress useStlAlgorithm
+    return solve(b, scaled);
+}
+
 } // namespace elimination
+
+// An integer as a table's parts: `parts` doubles of 48 bits each, lowest
+// first, each with the integer's sign, as {{p0, p1, ...}}; a program that
+// prints a table stops where the integer does not fit.
+inline void printParts(mpz_srcptr value, std::size_t parts)
+{
+    mpz_t n;
+    mpz_t chunk;
+    mpz_init(n);
+    mpz_init(chunk);
+    std::printf("{{");
+    const int sign = mpz_sgn(value);
+    mpz_abs(n, value);
+    for (std::size_t k = 0; k < parts; ++k) {
+        mpz_fdiv_r_2exp(chunk, n, 48);
+        mpz_mul_2exp(chunk, chunk, 48 * static_cast<mp_bitcnt_t>(k));
+        const double part = sign < 0 ? -mpz_get_d(chunk) : mpz_get_d(chunk);
+        std::printf("%s%a", k == 0 ? "" : ", ", part);
+        mpz_fdiv_q_2exp(n, n, 48);
+    }
+    if (mpz_sgn(n) != 0) {
+        std::fprintf(stderr, "an integer of more than %zu bits\n", 48 * parts);
+        std::exit(1);
+    }
+    std::printf("}}");
+    mpz_clear(n);
+    mpz_clear(chunk);
+}
 
 } // namespace rational
 

@@ -340,6 +340,33 @@ void proveCurve(const char* name, F f, Reference ref, const float* zeroAndInfini
     }
 }
 
+// The 8-bit colours from index `from` to `to`, red's code in bits 16-23.
+std::vector<RGBColor> eightBitColours(std::uint64_t from, std::uint64_t to)
+{
+    std::vector<RGBColor> colours;
+    for (std::uint64_t i = from; i < to; ++i)
+        colours.emplace_back(rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 16)),
+                             rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 8)),
+                             rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i)));
+    return colours;
+}
+
+// How many colours of `back` are not at the codes of `colours`'.
+std::uint64_t notBackToCodes(const std::vector<RGBColor>& colours, const std::vector<RGBColor>& back)
+{
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const RGBColor& c = colours[i];
+        const RGBColor& d = back[i];
+        n += rgbcolor::toSRGB8(c.r) != rgbcolor::toSRGB8(d.r) ||
+                     rgbcolor::toSRGB8(c.g) != rgbcolor::toSRGB8(d.g) ||
+                     rgbcolor::toSRGB8(c.b) != rgbcolor::toSRGB8(d.b)
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
 // Every 8-bit colour goes to HSL, HSV and HWB and back to its codes, each
 // row of 2^16 colours one red code's.
 TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
@@ -347,28 +374,12 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
     Findings findings;
     std::atomic<std::uint64_t> wrong[3] = {{0}, {0}, {0}};
     forEachChunk(0, 256u << 16, findings, [&wrong](std::uint64_t from, std::uint64_t to) {
-        std::vector<RGBColor> colours;
-        for (std::uint64_t i = from; i < to; ++i)
-            colours.emplace_back(rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 16)),
-                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 8)),
-                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i)));
+        const std::vector<RGBColor> colours = eightBitColours(from, to);
         std::vector<RGBColor> back(colours.size());
         std::vector<rgbcolor::HSL> hsl(colours.size());
         std::vector<rgbcolor::HSV> hsv(colours.size());
         std::vector<rgbcolor::HWB> hwb(colours.size());
-        const auto count = [&](std::atomic<std::uint64_t>& into) {
-            std::uint64_t n = 0;
-            for (std::size_t i = 0; i < colours.size(); ++i) {
-                const RGBColor& c = colours[i];
-                const RGBColor& d = back[i];
-                n += rgbcolor::toSRGB8(c.r) != rgbcolor::toSRGB8(d.r) ||
-                             rgbcolor::toSRGB8(c.g) != rgbcolor::toSRGB8(d.g) ||
-                             rgbcolor::toSRGB8(c.b) != rgbcolor::toSRGB8(d.b)
-                         ? 1
-                         : 0;
-            }
-            into += n;
-        };
+        const auto count = [&](std::atomic<std::uint64_t>& into) { into += notBackToCodes(colours, back); };
         rgbcolor::toHSL(colours.data(), colours.size(), hsl.data());
         rgbcolor::fromHSL(hsl.data(), hsl.size(), back.data());
         count(wrong[0]);
@@ -392,29 +403,13 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughThePerceptualSpaces)
     std::atomic<std::uint64_t> wrong[4] = {{0}, {0}, {0}, {0}};
     std::atomic<std::uint64_t> chromaticGreys{0};
     forEachChunk(0, 256u << 16, findings, [&](std::uint64_t from, std::uint64_t to) {
-        std::vector<RGBColor> colours;
-        for (std::uint64_t i = from; i < to; ++i)
-            colours.emplace_back(rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 16)),
-                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i >> 8)),
-                                 rgbcolor::fromSRGB8(static_cast<std::uint8_t>(i)));
+        const std::vector<RGBColor> colours = eightBitColours(from, to);
         std::vector<RGBColor> back(colours.size());
         std::vector<rgbcolor::Oklab> ok(colours.size());
         std::vector<rgbcolor::OkLCh> okPolar(colours.size());
         std::vector<rgbcolor::Lab> lab(colours.size());
         std::vector<rgbcolor::LCh> polar(colours.size());
-        const auto count = [&](std::atomic<std::uint64_t>& into) {
-            std::uint64_t n = 0;
-            for (std::size_t i = 0; i < colours.size(); ++i) {
-                const RGBColor& c = colours[i];
-                const RGBColor& d = back[i];
-                n += rgbcolor::toSRGB8(c.r) != rgbcolor::toSRGB8(d.r) ||
-                             rgbcolor::toSRGB8(c.g) != rgbcolor::toSRGB8(d.g) ||
-                             rgbcolor::toSRGB8(c.b) != rgbcolor::toSRGB8(d.b)
-                         ? 1
-                         : 0;
-            }
-            into += n;
-        };
+        const auto count = [&](std::atomic<std::uint64_t>& into) { into += notBackToCodes(colours, back); };
         rgbcolor::toOklab(colours.data(), colours.size(), ok.data());
         rgbcolor::fromOklab(ok.data(), ok.size(), back.data());
         count(wrong[0]);

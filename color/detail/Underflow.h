@@ -232,6 +232,19 @@ auto unflushed(const T& x, F f) noexcept -> decltype(f(x))
     return withGradualUnderflow(x, f);
 }
 
+/// f(t) for a value of three floats in t.v, with gradual underflow where a
+/// component is subnormal or near it. Elsewhere f runs as it is: for callers
+/// whose double steps then stay far from double's subnormals and whose small
+/// results are made from bit patterns, so that the mode changes nothing.
+template <class T, class F>
+T unflushedComponents(const T& t, F f) noexcept
+{
+    bool zero = false;
+    if (settles(t.v[0], zero) && settles(t.v[1], zero) && settles(t.v[2], zero))
+        return f(t);
+    return withGradualUnderflow(t, f);
+}
+
 } // namespace detail
 } // namespace rgbcolor
 
