@@ -45,6 +45,9 @@ struct Data {
     std::vector<RGBColor> linear;
     std::vector<rgbcolor::Lab> lab;
     std::vector<rgbcolor::LCh> lch;
+    // The linear colours' Oklab and CIELAB (D50), for the ways back.
+    std::vector<rgbcolor::Oklab> oklabOfLinear;
+    std::vector<rgbcolor::Lab> labOfLinear;
 };
 
 const Data& data()
@@ -60,6 +63,10 @@ const Data& data()
         }
         out.lch.resize(count);
         rgbcolor::toLCh(out.lab.data(), count, out.lch.data());
+        out.oklabOfLinear.resize(count);
+        out.labOfLinear.resize(count);
+        rgbcolor::toOklab(out.linear.data(), count, out.oklabOfLinear.data());
+        rgbcolor::toLab(out.linear.data(), count, out.labOfLinear.data());
         return out;
     }();
     return d;
@@ -85,6 +92,10 @@ void append(std::vector<float>& out, const rgbcolor::Lab& c)
 void append(std::vector<float>& out, const rgbcolor::Oklab& c)
 {
     out.insert(out.end(), {c.L, c.a, c.b});
+}
+void append(std::vector<float>& out, const RGBColor& c)
+{
+    out.insert(out.end(), {c.r, c.g, c.b});
 }
 void append(std::vector<float>& out, const Triple& c)
 {
@@ -184,6 +195,11 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
                              [](rgbcolor::Lab* out) { rgbcolor::toLab(data().linear.data(), count, out); }),
         wayOf<Triple>("float", [](Triple* out) { plainSpace<float>(true, out); }),
         wayOf<Triple>("double", [](Triple* out) { plainSpace<double>(true, out); })};
+    std::vector<Way> fromOklab = {wayOf<RGBColor>("RGBColor", [](RGBColor* out) {
+        rgbcolor::fromOklab(data().oklabOfLinear.data(), count, out);
+    })};
+    std::vector<Way> fromCIELAB = {wayOf<RGBColor>(
+        "RGBColor", [](RGBColor* out) { rgbcolor::fromLab(data().labOfLinear.data(), count, out); })};
     std::vector<Way> hsl = {wayOf<rgbcolor::HSL>(
         "RGBColor", [](rgbcolor::HSL* out) { rgbcolor::toHSL(data().linear.data(), count, out); })};
     std::vector<Way> lch = {
@@ -219,6 +235,14 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
     cielab.push_back(wayOf<Triple>("babl", [](Triple* out) {
         static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("CIE Lab float"));
         babl_process(fish, data().linear.data(), out, static_cast<long>(count));
+    }));
+    fromOklab.push_back(wayOf<Triple>("babl", [](Triple* out) {
+        static const Babl* fish = babl_fish(babl_format("Oklab float"), babl_format("RGB float"));
+        babl_process(fish, data().oklabOfLinear.data(), out, static_cast<long>(count));
+    }));
+    fromCIELAB.push_back(wayOf<Triple>("babl", [](Triple* out) {
+        static const Babl* fish = babl_fish(babl_format("CIE Lab float"), babl_format("RGB float"));
+        babl_process(fish, data().labOfLinear.data(), out, static_cast<long>(count));
     }));
 #endif
 #if RGBCOLOR_BENCH_LCMS2
@@ -260,7 +284,9 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
         cmsDoTransform(transform, data().linear.data(), out, static_cast<cmsUInt32Number>(count));
     }));
 #endif
-    return {{"HSL", hsl}, {"LCh", lch}, {"Lab", lab}, {"Oklab", oklab}, {"CIELAB", cielab}};
+    return {{"HSL", hsl},       {"LCh", lch},          {"Lab", lab},
+            {"Oklab", oklab},   {"CIELAB", cielab},    {"FromOklab", fromOklab},
+            {"FromCIELAB", fromCIELAB}};
 }
 
 // Every case's ways, made once.
@@ -312,6 +338,16 @@ void CIELAB(benchmark::State& state, const char* way)
     runWay(state, "CIELAB", way);
 }
 
+void FromOklab(benchmark::State& state, const char* way)
+{
+    runWay(state, "FromOklab", way);
+}
+
+void FromCIELAB(benchmark::State& state, const char* way)
+{
+    runWay(state, "FromCIELAB", way);
+}
+
 BENCHMARK_CAPTURE(HSL, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, float, "float")->Unit(benchmark::kMillisecond);
@@ -323,12 +359,16 @@ BENCHMARK_CAPTURE(Oklab, double, "double")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CIELAB, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CIELAB, float, "float")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CIELAB, double, "double")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromOklab, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromCIELAB, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 #if RGBCOLOR_BENCH_BABL
 BENCHMARK_CAPTURE(HSL, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lab, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Oklab, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CIELAB, babl, "babl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromOklab, babl, "babl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromCIELAB, babl, "babl")->Unit(benchmark::kMillisecond);
 #endif
 #if RGBCOLOR_BENCH_LCMS2
 BENCHMARK_CAPTURE(LCh, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);

@@ -12,9 +12,9 @@ import sys
 from hdr_ratios import baseline_table
 from ratios import repetitions
 
-NAME = re.compile(r"^(HSL|LCh|Lab)/(.+)$")
+NAME = re.compile(r"^(HSL|LCh|Lab|Oklab|CIELAB|FromOklab|FromCIELAB)/(.+)$")
 OURS = "RGBColor"
-ORDER = ["babl", "LittleCMS", "float"]
+ORDER = ["babl", "LittleCMS", "float", "double"]
 
 
 def main(path):

@@ -666,7 +666,7 @@ Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool grey) noe
 // values, so the same as the one-colour way's. Not on x87, whose extended
 // steps break the rounding trick of blockCubeRoot().
 
-constexpr int blockSize = 8;
+constexpr std::size_t blockSize = 8;
 
 double asDouble(std::uint64_t u) noexcept
 {
@@ -688,6 +688,16 @@ inline __attribute__((always_inline)) double select(bool c, double x, double y) 
 {
     const std::uint64_t m = 0u - static_cast<std::uint64_t>(c);
     return asDouble((asBits(x) & m) | (asBits(y) & ~m));
+}
+
+/// a && b and a || b without a branch, for loops that vectorize.
+inline __attribute__((always_inline)) bool both(bool a, bool b) noexcept
+{
+    return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0u;
+}
+inline __attribute__((always_inline)) bool either(bool a, bool b) noexcept
+{
+    return (static_cast<unsigned>(a) | static_cast<unsigned>(b)) != 0u;
 }
 
 /// cubeRoot() of a finite x of magnitude 0 or in [2^-1000, 2^1000], with
@@ -723,7 +733,7 @@ inline __attribute__((always_inline)) double blockCubeRoot(double x) noexcept
 inline __attribute__((always_inline)) bool moderate(float x) noexcept
 {
     const std::uint32_t a = bitsOf(x) & 0x7FFFFFFFu;
-    return (a == 0u) | ((a >= 0x0D800000u) & (a <= 0x71800000u));
+    return either(a == 0u, both(a >= 0x0D800000u, a <= 0x71800000u));
 }
 
 /// The estimate x - y, from the roots of values whose difference d has its
@@ -736,12 +746,14 @@ inline __attribute__((always_inline)) Estimate blockDifference(double x, double 
     const double q = x * x + x * y + y * y;
     const double eq = (2.0 * ax + ay + 2.0 * ex + ey) * ex + (ax + 2.0 * ay + 2.0 * ey + ex) * ey +
                       0x1p-50 * (ax * ax + ax * ay + ay * ay);
-    const bool exact = (d == 0.0) & (ed == 0.0);
-    const bool settles = (q > 0.0) & (eq <= q * 0x1p-20);
-    const double qs = select(q > 0.0, q, 1.0);
-    const double v = d / qs;
-    const double vb = (ed + std::fabs(d) * eq / qs) / qs * (1.0 + 0x1p-18) + 0x1p-52 * std::fabs(v);
-    return {select(exact | !settles, 0.0, v), select(exact, 0.0, select(settles, vb, infinity))};
+    const bool exact = both(d == 0.0, ed == 0.0);
+    const bool settles = both(q > 0.0, eq <= q * 0x1p-20);
+    // One quotient: v = d (1/q) is within two roundings of d / q, and the
+    // bound's products by 1/q move it by a few, which 2^-18 covers.
+    const double inverse = 1.0 / select(q > 0.0, q, 1.0);
+    const double v = d * inverse;
+    const double vb = (ed + std::fabs(d) * eq * inverse) * inverse * (1.0 + 0x1p-18) + 0x1p-51 * std::fabs(v);
+    return {select(either(exact, !settles), 0.0, v), select(exact, 0.0, select(settles, vb, infinity))};
 }
 
 /// a x + b y as weighted() makes it.
@@ -762,7 +774,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
 {
     const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
     double c[3][blockSize];
-    for (int k = 0; k < blockSize; ++k)
+    for (std::size_t k = 0; k < blockSize; ++k)
         for (int i = 0; i < 3; ++i)
             c[i][k] = src[3 * k + i];
     double lambda[3][blockSize];
@@ -773,10 +785,10 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
     double d[2][blockSize];
     double dBound[2][blockSize];
     std::uint64_t fine[blockSize];
-    for (int k = 0; k < blockSize; ++k) {
-        const bool grey = white & (c[0][k] == c[1][k]) & (c[1][k] == c[2][k]);
-        fine[k] = static_cast<std::uint64_t>(moderate(src[3 * k]) & moderate(src[3 * k + 1]) &
-                                             moderate(src[3 * k + 2]));
+    for (std::size_t k = 0; k < blockSize; ++k) {
+        const bool grey = both(white, both(c[0][k] == c[1][k], c[1][k] == c[2][k]));
+        fine[k] = static_cast<std::uint64_t>(
+            both(moderate(src[3 * k]), both(moderate(src[3 * k + 1]), moderate(src[3 * k + 2]))));
         for (int j = 0; j < 3; ++j) {
             const double x = in.map.weight[j][0] * c[0][k];
             const double y = in.map.weight[j][1] * c[1][k];
@@ -793,7 +805,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
         }
     }
     for (int j = 0; j < 3; ++j) {
-        for (int k = 0; k < blockSize; ++k) {
+        for (std::size_t k = 0; k < blockSize; ++k) {
             const double t = lambda[j][k];
             const double r = blockCubeRoot(t);
             // A zero root is settled only where its value is exact. Every
@@ -817,7 +829,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             }
         }
     }
-    for (int k = 0; k < blockSize; ++k) {
+    for (std::size_t k = 0; k < blockSize; ++k) {
         Estimate out[3];
         if (lab) {
             const Estimate cube = blockWeighted(116.0, g[1][k], error[1][k], -16.0, 1.0, 0.0);
@@ -832,9 +844,9 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
                     blockDifference(x, error[j][k], y, error[j + 1][k], d[j][k], dBound[j][k]);
                 const Estimate lines = blockWeighted(kappaOver116, d[j][k], dBound[j][k], 0.0, 0.0, 0.0);
                 const Estimate mixed = blockWeighted(1.0, x, error[j][k], -1.0, y, error[j + 1][k]);
-                const bool cubes = (branch[j][k] == 0.0) & (branch[j + 1][k] == 0.0);
-                const bool linears = (branch[j][k] == 1.0) & (branch[j + 1][k] == 1.0);
-                const bool known = (branch[j][k] != 2.0) & (branch[j + 1][k] != 2.0);
+                const bool cubes = both(branch[j][k] == 0.0, branch[j + 1][k] == 0.0);
+                const bool linears = both(branch[j][k] == 1.0, branch[j + 1][k] == 1.0);
+                const bool known = both(branch[j][k] != 2.0, branch[j + 1][k] != 2.0);
                 const double v = select(cubes, roots.value, select(linears, lines.value, mixed.value));
                 const double e = select(cubes, roots.bound,
                                         select(linears, lines.bound, select(known, mixed.bound, infinity)));
@@ -867,8 +879,8 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             // makes them from patterns; zeros are exact only from exact
             // values.
             const double m = std::fabs(out[i].value);
-            settled = settled & (bitsOf(lo) == bitsOf(hi)) & ((m >= 0x1p-100) | ((m == 0.0) & (b == 0.0))) &
-                      (b < infinity);
+            settled = both(both(settled, bitsOf(lo) == bitsOf(hi)),
+                           both(either(m >= 0x1p-100, both(m == 0.0, b == 0.0)), b < infinity));
             dst[3 * k + i] = lo;
         }
         done[k] = static_cast<std::uint64_t>(settled);
@@ -910,10 +922,10 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
 {
     const double(&cw)[3][3] = rgbcolor::detail::perceptual::oklabToCubeRoots.weight;
     double x[3][blockSize];
-    for (int k = 0; k < blockSize; ++k)
+    for (std::size_t k = 0; k < blockSize; ++k)
         for (int i = 0; i < 3; ++i)
             x[i][k] = src[3 * k + i];
-    for (int k = 0; k < blockSize; ++k) {
+    for (std::size_t k = 0; k < blockSize; ++k) {
         double t[3];
         double te[3];
         for (int j = 0; j < 3; ++j) {
@@ -952,7 +964,7 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
             t[j] = v;
             te[j] = e;
         }
-        bool settled = moderate(src[3 * k]) & moderate(src[3 * k + 1]) & moderate(src[3 * k + 2]);
+        bool settled = both(moderate(src[3 * k]), both(moderate(src[3 * k + 1]), moderate(src[3 * k + 2])));
         for (int i = 0; i < 3; ++i) {
             double value = 0.0;
             double bound = 0.0;
@@ -967,8 +979,8 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
             const auto lo = static_cast<float>(value - b);
             const auto hi = static_cast<float>(value + b);
             const double m = std::fabs(value);
-            settled = settled & (bitsOf(lo) == bitsOf(hi)) & ((m >= 0x1p-100) | ((m == 0.0) & (b == 0.0))) &
-                      (b < infinity);
+            settled = both(both(settled, bitsOf(lo) == bitsOf(hi)),
+                           both(either(m >= 0x1p-100, both(m == 0.0, b == 0.0)), b < infinity));
             dst[3 * k + i] = lo;
         }
         done[k] = static_cast<std::uint64_t>(settled);
@@ -1030,10 +1042,10 @@ void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noex
         float in3[3 * blockSize];
         float out3[3 * blockSize];
         std::uint64_t done[blockSize];
-        for (int k = 0; k < blockSize; ++k)
+        for (std::size_t k = 0; k < blockSize; ++k)
             put(src[i + k], in3 + 3 * k);
         run(in3, out3, done, avx2);
-        for (int k = 0; k < blockSize; ++k)
+        for (std::size_t k = 0; k < blockSize; ++k)
             out[i + k] = done[k] != 0 ? made<Out>(out3 + 3 * k) : one(src[i + k]);
     }
     for (; i < count; ++i)

@@ -465,6 +465,7 @@ void combineInto(const std::array<Q, 3>& w, const std::array<Value, 3>& v, const
     terms.push_back(std::make_unique<reference::Real>(4 * bitsOfRoots));
     mpfr_set_q(terms.back()->get(), (constant * d).get(), MPFR_RNDN);
     std::vector<mpfr_ptr> pointers;
+    pointers.reserve(terms.size());
     for (auto& t : terms)
         pointers.push_back(t->get());
     mpfr_sum(out, pointers.data(), static_cast<unsigned long>(pointers.size()), MPFR_RNDN);
@@ -898,7 +899,7 @@ TEST(Perceptual, DoubleCubeRootIsWithinItsBound)
     double worst = 0.0;
     for (int i = 0; i < 300000; ++i) {
         const double x =
-            std::ldexp(significand(random), static_cast<int>(random() % 601) - 300) * (i % 2 ? -1 : 1);
+            std::ldexp(significand(random), static_cast<int>(random() % 601) - 300) * (i % 2 != 0 ? -1 : 1);
         const double y = rgbcolor::detail::cubeRoot(x);
         mpfr_set_d(exact.get(), x, MPFR_RNDN);
         mpfr_cbrt(exact.get(), exact.get(), MPFR_RNDN);
@@ -1275,6 +1276,7 @@ TEST(Gamut, MapsAsCSSColour4Does)
     std::mt19937 random(8);
     std::uniform_real_distribution<float> beyond(-0.3f, 1.3f);
     std::vector<rgbcolor::RGBColor> in;
+    in.reserve(300);
     for (int i = 0; i < 300; ++i)
         in.emplace_back(beyond(random), beyond(random), beyond(random));
     std::vector<rgbcolor::RGBColor> out(in.size());
