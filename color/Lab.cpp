@@ -543,6 +543,7 @@ private:
                     continue;
                 grouped[j] = true;
                 const bool negative = values.numerator[j].negative != values.numerator[k].negative;
+                // cppcheck-suppress redundantAssignment ; the old sum is the product's operand
                 sum = sum * Signed{base, false} + out.weight[j] * Signed{ratio * denominator, negative};
                 denominator = denominator * base;
             }

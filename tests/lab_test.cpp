@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -95,7 +96,7 @@ Matrix3 adjustedLMSToOklab()
     for (std::size_t i = 0; i < 3; ++i) {
         const Q s = m[i][0] + m[i][1] + m[i][2];
         for (Q& e : m[i])
-            e = i == 0 ? e / s : e - s / Q(3, 1);
+            e = i == 0 ? e / s : e - s / Q(3, 1); // cppcheck-suppress useStlAlgorithm
     }
     return m;
 }
@@ -464,10 +465,8 @@ void combineInto(const std::array<Q, 3>& w, const std::array<Value, 3>& v, const
     }
     terms.push_back(std::make_unique<reference::Real>(4 * bitsOfRoots));
     mpfr_set_q(terms.back()->get(), (constant * d).get(), MPFR_RNDN);
-    std::vector<mpfr_ptr> pointers;
-    pointers.reserve(terms.size());
-    for (auto& t : terms)
-        pointers.push_back(t->get());
+    std::vector<mpfr_ptr> pointers(terms.size());
+    std::transform(terms.begin(), terms.end(), pointers.begin(), [](const auto& t) { return t->get(); });
     mpfr_sum(out, pointers.data(), static_cast<unsigned long>(pointers.size()), MPFR_RNDN);
     mpfr_div_z(out, out, mpq_numref(d.get()), MPFR_RNDN);
 }
@@ -655,17 +654,17 @@ std::array<std::array<double, 3>, 3> doublesOf(const Matrix3& m)
 
 std::vector<Case> allCases()
 {
-    std::vector<Case> cases;
+    std::vector<Case> all;
     const Matrix3 lms = adjustedXYZToLMS();
     for (std::size_t k = 0; k < 5; ++k) {
         const Matrix3 m = toInputs(lms, k, true);
-        cases.push_back({false, 0, k, m, inverseBySolving(m), doublesOf(m), doublesOf(adjustedLMSToOklab())});
+        all.push_back({false, 0, k, m, inverseBySolving(m), doublesOf(m), doublesOf(adjustedLMSToOklab())});
         for (std::size_t w = 0; w < 2; ++w) {
             const Matrix3 l = toInputs(xyzToLabInputs(w, true), k, true);
-            cases.push_back({true, w, k, l, inverseBySolving(l), doublesOf(l), {}});
+            all.push_back({true, w, k, l, inverseBySolving(l), doublesOf(l), {}});
         }
     }
-    return cases;
+    return all;
 }
 
 const std::vector<Case>& cases()
@@ -792,8 +791,8 @@ std::vector<std::array<float, 3>> randomCoordinates(std::mt19937& random, bool l
     for (std::size_t i = 0; i < count; ++i) {
         std::array<float, 3> x = {lightness(random), axis(random), axis(random)};
         if (i % 4 == 3) // far out, of any magnitude
-            for (float& v : x)
-                v = std::ldexp(axis(random), static_cast<int>(random() % 60) - 40);
+            std::generate(x.begin(), x.end(),
+                          [&] { return std::ldexp(axis(random), static_cast<int>(random() % 60) - 40); });
         out.push_back(x);
     }
     return out;
