@@ -705,8 +705,11 @@ inline __attribute__((always_inline)) bool either(bool a, bool b) noexcept
 /// its integer steps in double: the exponent e from its bits, q = floor(e /
 /// 3) as the nearest integer to (e - 1) / 3, which lies 1/3 from a half at
 /// least, by adding and taking away 1.5 * 2^52; the same polynomial and
-/// Halley step, so the same bound.
-inline __attribute__((always_inline)) double blockCubeRoot(double x) noexcept
+/// Halley step, its quotient as a product with `reciprocal`, 1 / (2y^3 +
+/// |x|): one rounding more, 5.7 units of 2^-53, still within 2^-50. That
+/// reciprocal is within 5e-6 of 1 / (3|x|), so 3 |root| reciprocal (1 +
+/// 1e-5) bounds 1 / root^2.
+inline __attribute__((always_inline)) double blockCubeRoot(double x, double& reciprocal) noexcept
 {
     const double a = std::fabs(x);
     const std::uint64_t u = asBits(a);
@@ -725,7 +728,8 @@ inline __attribute__((always_inline)) double blockCubeRoot(double x) noexcept
     const double scale = asDouble((asBits(q + 1023.0 + 0x1p52) & 0x7FFu) << 52);
     const double y = p * two * scale;
     const double y3 = y * y * y;
-    const double root = y * ((y3 + 2.0 * a) / (2.0 * y3 + a));
+    reciprocal = 1.0 / (2.0 * y3 + a);
+    const double root = y * (y3 + 2.0 * a) * reciprocal;
     return select(a == 0.0, x, select(x < 0.0, -root, root));
 }
 
@@ -808,11 +812,12 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
     for (int j = 0; j < 3; ++j) {
         for (std::size_t k = 0; k < blockSize; ++k) {
             const double t = lambda[j][k];
-            const double r = blockCubeRoot(t);
-            // A zero root is settled only where its value is exact. Every
-            // step is taken in every lane, so no quotient divides by 0.
-            const double rr = r * r;
-            const double e = 0x1p-50 * std::fabs(r) + 1.34 * bound[j][k] / select(rr == 0.0, 1.0, rr);
+            double reciprocal = 0.0;
+            const double r = blockCubeRoot(t, reciprocal);
+            // As cubeRootOf(): 2^-50 of the root, and 4/3 of the bound over
+            // the root squared, here 4/3 * 3 |r| reciprocal (1 + 1e-5) at
+            // most. A zero root is settled only where its value is exact.
+            const double e = 0x1p-50 * std::fabs(r) + 4.0001 * bound[j][k] * std::fabs(r) * reciprocal;
             const double er = select(r == 0.0, select(bound[j][k] == 0.0, 0.0, infinity), e);
             if (lab) {
                 const double margin = bound[j][k] + 0x1p-50 * epsilon;
