@@ -800,12 +800,18 @@ std::vector<std::array<float, 3>> randomCoordinates(std::mt19937& random, bool l
 
 } // namespace
 
+// 2,000 colours and coordinates a case; RGBCOLOR_LAB_COLOURS and
+// RGBCOLOR_LAB_SEED in the environment set another count and seed, for
+// longer runs by hand.
 TEST(Perceptual, MatchTheReferenceOnRandomColours)
 {
-    std::mt19937 random(27);
+    const char* count = std::getenv("RGBCOLOR_LAB_COLOURS");
+    const char* seed = std::getenv("RGBCOLOR_LAB_SEED");
+    const std::size_t n = count != nullptr ? std::strtoul(count, nullptr, 10) : 2000;
+    std::mt19937 random(seed != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : 27u);
     for (const Case& k : cases()) {
-        EXPECT_EQ(wrongForward(k, randomColours(random, 2000)), 0u) << k.name();
-        EXPECT_EQ(wrongBack(k, randomCoordinates(random, k.lab, 2000)), 0u) << k.name();
+        EXPECT_EQ(wrongForward(k, randomColours(random, n)), 0u) << k.name();
+        EXPECT_EQ(wrongBack(k, randomCoordinates(random, k.lab, n)), 0u) << k.name();
     }
 }
 
