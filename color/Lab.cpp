@@ -780,7 +780,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
     const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
     double c[3][blockSize];
     for (std::size_t k = 0; k < blockSize; ++k)
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             c[i][k] = src[3 * k + i];
     double lambda[3][blockSize];
     double bound[3][blockSize];
@@ -794,14 +794,14 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
         const bool grey = both(white, both(c[0][k] == c[1][k], c[1][k] == c[2][k]));
         fine[k] = static_cast<std::uint64_t>(
             both(moderate(src[3 * k]), both(moderate(src[3 * k + 1]), moderate(src[3 * k + 2]))));
-        for (int j = 0; j < 3; ++j) {
+        for (std::size_t j = 0; j < 3; ++j) {
             const double x = in.map.weight[j][0] * c[0][k];
             const double y = in.map.weight[j][1] * c[1][k];
             const double z = in.map.weight[j][2] * c[2][k];
             lambda[j][k] = select(grey, c[0][k], x + y + z);
             bound[j][k] = select(grey, 0.0, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50);
         }
-        for (int j = 0; j < 2; ++j) {
+        for (std::size_t j = 0; j < 2; ++j) {
             const double x = in.difference[j][0] * c[0][k];
             const double y = in.difference[j][1] * c[1][k];
             const double z = in.difference[j][2] * c[2][k];
@@ -809,7 +809,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             dBound[j][k] = select(grey, 0.0, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50);
         }
     }
-    for (int j = 0; j < 3; ++j) {
+    for (std::size_t j = 0; j < 3; ++j) {
         for (std::size_t k = 0; k < blockSize; ++k) {
             const double t = lambda[j][k];
             double reciprocal = 0.0;
@@ -843,7 +843,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             out[0] = {
                 select(branch[1][k] == 0.0, cube.value, linear.value),
                 select(branch[1][k] == 0.0, cube.bound, select(branch[1][k] == 1.0, linear.bound, infinity))};
-            for (int j = 0; j < 2; ++j) {
+            for (std::size_t j = 0; j < 2; ++j) {
                 const double x = g[j][k];
                 const double y = g[j + 1][k];
                 const Estimate roots =
@@ -862,7 +862,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             double value = 0.0;
             double e = 0.0;
             double size = 0.0;
-            for (int j = 0; j < 3; ++j) {
+            for (std::size_t j = 0; j < 3; ++j) {
                 const double t = w[0][j] * g[j][k];
                 value += t;
                 e += std::fabs(w[0][j]) * error[j][k];
@@ -873,11 +873,11 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
                 blockDifference(g[0][k], error[0][k], g[1][k], error[1][k], d[0][k], dBound[0][k]);
             const Estimate d12 =
                 blockDifference(g[1][k], error[1][k], g[2][k], error[2][k], d[1][k], dBound[1][k]);
-            for (int i = 1; i < 3; ++i)
+            for (std::size_t i = 1; i < 3; ++i)
                 out[i] = blockWeighted(w[i][0], d01.value, d01.bound, -w[i][2], d12.value, d12.bound);
         }
         bool settled = fine[k] != 0;
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             const double b = out[i].bound * (1.0 + 0x1p-20);
             const auto lo = static_cast<float>(out[i].value - b);
             const auto hi = static_cast<float>(out[i].value + b);
@@ -929,12 +929,12 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
     const double(&cw)[3][3] = rgbcolor::detail::perceptual::oklabToCubeRoots.weight;
     double x[3][blockSize];
     for (std::size_t k = 0; k < blockSize; ++k)
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             x[i][k] = src[3 * k + i];
     for (std::size_t k = 0; k < blockSize; ++k) {
         double t[3];
         double te[3];
-        for (int j = 0; j < 3; ++j) {
+        for (std::size_t j = 0; j < 3; ++j) {
             double v = 0.0;
             double e = 0.0;
             if (lab) {
@@ -971,11 +971,11 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
             te[j] = e;
         }
         bool settled = both(moderate(src[3 * k]), both(moderate(src[3 * k + 1]), moderate(src[3 * k + 2])));
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             double value = 0.0;
             double bound = 0.0;
             double size = 0.0;
-            for (int j = 0; j < 3; ++j) {
+            for (std::size_t j = 0; j < 3; ++j) {
                 const double p = map.weight[i][j] * t[j];
                 value += p;
                 bound += std::fabs(map.weight[i][j]) * te[j];
