@@ -195,9 +195,8 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
                              [](rgbcolor::Lab* out) { rgbcolor::toLab(data().linear.data(), count, out); }),
         wayOf<Triple>("float", [](Triple* out) { plainSpace<float>(true, out); }),
         wayOf<Triple>("double", [](Triple* out) { plainSpace<double>(true, out); })};
-    std::vector<Way> fromOklab = {wayOf<RGBColor>("RGBColor", [](RGBColor* out) {
-        rgbcolor::fromOklab(data().oklabOfLinear.data(), count, out);
-    })};
+    std::vector<Way> fromOklab = {wayOf<RGBColor>(
+        "RGBColor", [](RGBColor* out) { rgbcolor::fromOklab(data().oklabOfLinear.data(), count, out); })};
     std::vector<Way> fromCIELAB = {wayOf<RGBColor>(
         "RGBColor", [](RGBColor* out) { rgbcolor::fromLab(data().labOfLinear.data(), count, out); })};
     std::vector<Way> hsl = {wayOf<rgbcolor::HSL>(
@@ -284,8 +283,12 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
         cmsDoTransform(transform, data().linear.data(), out, static_cast<cmsUInt32Number>(count));
     }));
 #endif
-    return {{"HSL", hsl},       {"LCh", lch},          {"Lab", lab},
-            {"Oklab", oklab},   {"CIELAB", cielab},    {"FromOklab", fromOklab},
+    return {{"HSL", hsl},
+            {"LCh", lch},
+            {"Lab", lab},
+            {"Oklab", oklab},
+            {"CIELAB", cielab},
+            {"FromOklab", fromOklab},
             {"FromCIELAB", fromCIELAB}};
 }
 
