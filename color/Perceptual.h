@@ -161,8 +161,13 @@ inline bool operator!=(const HWB& x, const HWB& y) noexcept
 // Oklab and CIELAB of linear colours, and back. Each component either way
 // is the float nearest to the exact value of the definition on the given
 // floats, ties to even, the same on every processor and in any
-// flush-to-zero mode. A colour's XYZ is the exact one of Primaries (with
-// the D65 white, ACEScg's adapted by Bradford's), and:
+// flush-to-zero mode. Back it is a rational, compared exactly; to Oklab and
+// CIELAB the cube roots are bracketed until the comparison with a midpoint
+// is settled, and a value that may be rational is found out exactly. The
+// brackets stop at 2^-1100 of the value, where its middle decides: no
+// colour is known that comes that near a midpoint without being one. A
+// colour's XYZ is the exact one of Primaries (with the D65 white, ACEScg's
+// adapted by Bradford's), and:
 // - Oklab is CSS Color 4's: its XYZ-to-LMS and LMS'-to-Oklab matrices,
 //   read as exact decimals, with each row of the first divided by its
 //   product with the D65 white (0.3127/0.3290, 1, 0.3583/0.3290), so that
