@@ -266,19 +266,6 @@ using rgbcolor::Oklab;
 using rgbcolor::Primaries;
 using rgbcolor::White;
 
-// The integer that a table entry's parts add up to.
-void integerOf(const table::Integer& n, mpz_ptr out)
-{
-    mpz_set_ui(out, 0);
-    mpz_t t;
-    mpz_init(t);
-    for (const double p : n.part) {
-        mpz_set_d(t, p); // exact: each part is an integer of at most 48 bits times 2^48k
-        mpz_add(out, out, t);
-    }
-    mpz_clear(t);
-}
-
 // Whether a table map holds m, exactly and rounded.
 void expectMap(const table::Map& map, const Matrix3& m, const std::string& what)
 {

@@ -39,19 +39,6 @@ namespace table = rgbcolor::detail::primaries;
 
 namespace {
 
-// The integer that a table entry's parts add up to.
-void integerOf(const table::Integer& n, mpz_ptr out)
-{
-    mpz_set_ui(out, 0);
-    mpz_t t;
-    mpz_init(t);
-    for (const double p : n.part) {
-        mpz_set_d(t, p); // exact: each part is an integer of at most 48 bits times 2^48k
-        mpz_add(out, out, t);
-    }
-    mpz_clear(t);
-}
-
 // The double nearest to q, by MPFR.
 double nearestDouble(const Q& q)
 {

@@ -332,6 +332,21 @@ Matrix3 adaptation(const char* const from[2], const char* const to[2])
 
 } // namespace elimination
 
+// The integer that a table entry's parts add up to, for any table's
+// integer type of parts of 48 bits.
+template <class Integer>
+void integerOf(const Integer& n, mpz_ptr out)
+{
+    mpz_set_ui(out, 0);
+    mpz_t t;
+    mpz_init(t);
+    for (const double p : n.part) {
+        mpz_set_d(t, p); // exact: each part is an integer of at most 48 bits times 2^48k
+        mpz_add(out, out, t);
+    }
+    mpz_clear(t);
+}
+
 // An integer as a table's parts: `parts` doubles of 48 bits each, lowest
 // first, each with the integer's sign, as {{p0, p1, ...}}; a program that
 // prints a table stops where the integer does not fit.
