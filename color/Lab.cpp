@@ -1054,8 +1054,7 @@ void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noex
         for (std::size_t k = 0; k < blockSize; ++k)
             out[i + k] = done[k] != 0 ? made<Out>(out3 + 3 * k) : one(src[i + k]);
     }
-    for (; i < count; ++i)
-        out[i] = one(src[i]);
+    eachBy(src + i, count - i, out + i, one);
 }
 
 #endif // !RGBCOLOR_X87
@@ -1067,8 +1066,7 @@ void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RG
 #if RGBCOLOR_X87
     // x87's extended steps break blockCubeRoot()'s rounding: one at a time.
     static_cast<void>(map);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = one(src[i]);
+    eachBy(src, count, out, one);
 #else
     inBlocks(
         src, count, out,
@@ -1092,8 +1090,7 @@ void rowsOf(const Inputs& in, bool white, const rgbcolor::RGBColor* src, std::si
 #if RGBCOLOR_X87
     static_cast<void>(in);
     static_cast<void>(white);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = one(src[i]);
+    eachBy(src, count, out, one);
 #else
     inBlocks(
         src, count, out,

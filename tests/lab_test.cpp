@@ -40,17 +40,6 @@ namespace {
 
 const char* const names[5] = {"rec709", "displayP3", "rec2020", "acesCG", "xyz"};
 
-// The double nearest to q, by MPFR.
-double nearestDouble(const Q& q)
-{
-    mpfr_t r;
-    mpfr_init2(r, 53);
-    mpfr_set_q(r, q.get(), MPFR_RNDN);
-    const double d = mpfr_get_d(r, MPFR_RNDN);
-    mpfr_clear(r);
-    return d;
-}
-
 } // namespace
 namespace {
 

@@ -5,8 +5,10 @@
 // The conversions between primaries as exact rationals with GMP, derived
 // twice from the standards' chromaticities: by the adjugate, which the
 // library's tables are printed from, and by elimination, which the tests
-// check them against. It shares no code with the library.
+// check them against, and what the tests print tables with. It shares no
+// code with the library.
 #include <gmp.h>
+#include <mpfr.h>
 
 #include <array>
 #include <cstddef>
@@ -331,6 +333,17 @@ Matrix3 adaptation(const char* const from[2], const char* const to[2])
 }
 
 } // namespace elimination
+
+// The double nearest to q, by MPFR.
+inline double nearestDouble(const Q& q)
+{
+    mpfr_t r;
+    mpfr_init2(r, 53);
+    mpfr_set_q(r, q.get(), MPFR_RNDN);
+    const double d = mpfr_get_d(r, MPFR_RNDN);
+    mpfr_clear(r);
+    return d;
+}
 
 // The integer that a table entry's parts add up to, for any table's
 // integer type of parts of 48 bits.
