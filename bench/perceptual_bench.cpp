@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The perceptual rows side by side with what a user has instead: babl's "HSL
 // float", "CIE LCH(ab) float", "Oklab float" and "CIE Lab float", Little
-// CMS's cmsLab2LCh and cmsLCh2Lab and its float transform to CIELAB, and
-// plain float and double loops. 2^20 colours a case: random linear sRGB
-// colours for HSL, Oklab and CIELAB (D50), CIELAB colours of L in [0, 100]
-// and a, b in [-100, 100] for LCh, and their LCh for the way back. Each case
-// is named <case>/<way>.
+// CMS's cmsLab2LCh and cmsLCh2Lab, its float transform to CIELAB and its
+// cmsCIE2000DeltaE, and plain float and double loops. 2^20 colours a case:
+// random linear sRGB colours for HSL, Oklab and CIELAB (D50), CIELAB colours
+// of L in [0, 100] and a, b in [-100, 100] for LCh, their LCh for the way
+// back, and each of them with a colour up to 3 apart in each component for
+// CIEDE2000. Each case is named <case>/<way>.
 //
 // Run with --count-wrong, the program counts instead how many results of each
 // way are not the float that rgbcolor gives: the nearest to the exact value
@@ -48,6 +49,8 @@ struct Data {
     // The linear colours' Oklab and CIELAB (D50), for the ways back.
     std::vector<rgbcolor::Oklab> oklabOfLinear;
     std::vector<rgbcolor::Lab> labOfLinear;
+    // CIELAB colours a few units from `lab`'s, for the differences.
+    std::vector<rgbcolor::Lab> labNear;
 };
 
 const Data& data()
@@ -57,9 +60,12 @@ const Data& data()
         std::mt19937 random(20261226);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         std::uniform_real_distribution<float> axis(-100.0f, 100.0f);
+        std::uniform_real_distribution<float> step(-3.0f, 3.0f);
         for (std::size_t i = 0; i < count; ++i) {
             out.linear.push_back({unit(random), unit(random), unit(random)});
             out.lab.push_back({100.0f * unit(random), axis(random), axis(random)});
+            const rgbcolor::Lab& c = out.lab.back();
+            out.labNear.push_back({c.L + step(random), c.a + step(random), c.b + step(random)});
         }
         out.lch.resize(count);
         rgbcolor::toLCh(out.lab.data(), count, out.lch.data());
@@ -96,6 +102,11 @@ void append(std::vector<float>& out, const rgbcolor::Oklab& c)
 void append(std::vector<float>& out, const RGBColor& c)
 {
     out.insert(out.end(), {c.r, c.g, c.b});
+}
+// A difference, as a colour of one component.
+void append(std::vector<float>& out, float d)
+{
+    out.insert(out.end(), {d, 0.0f, 0.0f});
 }
 void append(std::vector<float>& out, const Triple& c)
 {
@@ -209,6 +220,9 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
         wayOf<rgbcolor::Lab>("RGBColor",
                              [](rgbcolor::Lab* out) { rgbcolor::toLab(data().lch.data(), count, out); }),
         wayOf<Triple>("float", plainLab)};
+    std::vector<Way> difference = {wayOf<float>("RGBColor", [](float* out) {
+        rgbcolor::deltaE2000(data().lab.data(), data().labNear.data(), count, out);
+    })};
 #if RGBCOLOR_BENCH_BABL
     babl_init();
     // babl's hue is a fraction of a turn, turned to degrees here; its rgbcolor::HSL is
@@ -263,6 +277,15 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
             out[i] = {{static_cast<float>(c.L), static_cast<float>(c.a), static_cast<float>(c.b)}};
         }
     }));
+    difference.push_back(wayOf<float>("LittleCMS", [](float* out) {
+        const std::vector<rgbcolor::Lab>& a = data().lab;
+        const std::vector<rgbcolor::Lab>& b = data().labNear;
+        for (std::size_t i = 0; i < count; ++i) {
+            const cmsCIELab x{a[i].L, a[i].a, a[i].b};
+            const cmsCIELab y{b[i].L, b[i].a, b[i].b};
+            out[i] = static_cast<float>(cmsCIE2000DeltaE(&x, &y, 1.0, 1.0, 1.0));
+        }
+    }));
     // A linear sRGB profile (sRGB's primaries and white, curves of gamma 1)
     // to CIELAB D50 in float.
     cielab.push_back(wayOf<Triple>("LittleCMS", [](Triple* out) {
@@ -289,7 +312,8 @@ std::vector<std::pair<std::string, std::vector<Way>>> cases()
             {"Oklab", oklab},
             {"CIELAB", cielab},
             {"FromOklab", fromOklab},
-            {"FromCIELAB", fromCIELAB}};
+            {"FromCIELAB", fromCIELAB},
+            {"CIEDE2000", difference}};
 }
 
 // Every case's ways, made once.
@@ -351,6 +375,11 @@ void FromCIELAB(benchmark::State& state, const char* way)
     runWay(state, "FromCIELAB", way);
 }
 
+void CIEDE2000(benchmark::State& state, const char* way)
+{
+    runWay(state, "CIEDE2000", way);
+}
+
 BENCHMARK_CAPTURE(HSL, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, float, "float")->Unit(benchmark::kMillisecond);
@@ -364,6 +393,7 @@ BENCHMARK_CAPTURE(CIELAB, float, "float")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CIELAB, double, "double")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FromOklab, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FromCIELAB, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIEDE2000, RGBColor, "RGBColor")->Unit(benchmark::kMillisecond);
 #if RGBCOLOR_BENCH_BABL
 BENCHMARK_CAPTURE(HSL, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, babl, "babl")->Unit(benchmark::kMillisecond);
@@ -377,6 +407,7 @@ BENCHMARK_CAPTURE(FromCIELAB, babl, "babl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LCh, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lab, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CIELAB, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CIEDE2000, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
 #endif
 
 // Each way's results against rgbcolor's, component by component: the share

@@ -12,7 +12,7 @@ import sys
 from hdr_ratios import baseline_table
 from ratios import repetitions
 
-NAME = re.compile(r"^(HSL|LCh|Lab|Oklab|CIELAB|FromOklab|FromCIELAB)/(.+)$")
+NAME = re.compile(r"^(HSL|LCh|Lab|Oklab|CIELAB|FromOklab|FromCIELAB|CIEDE2000)/(.+)$")
 OURS = "RGBColor"
 ORDER = ["babl", "LittleCMS", "float", "double"]
 

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -583,4 +585,413 @@ void rgbcolor::toLCh(const Lab* in, std::size_t count, LCh* out) noexcept
 void rgbcolor::toLab(const LCh* in, std::size_t count, Lab* out) noexcept
 {
     rgbcolor::detail::eachOf(in, count, out, toLab);
+}
+
+namespace {
+
+// CIEDE2000, in double and, beside a midpoint, in double-double: one
+// evaluation written once for both, on the same exact decisions.
+
+// The steps of one working precision: double, or double-double.
+template <class R>
+struct Working;
+
+template <>
+struct Working<double> {
+    static double of(double v) noexcept
+    {
+        return v;
+    }
+    static double of(DoubleDouble v) noexcept
+    {
+        return v.hi;
+    }
+    static double lead(double v) noexcept
+    {
+        return v;
+    }
+    // x + y and x y of two floats: the product is exact.
+    static double sum(float x, float y) noexcept
+    {
+        return static_cast<double>(x) + static_cast<double>(y);
+    }
+    static double product(float x, float y) noexcept
+    {
+        return static_cast<double>(x) * static_cast<double>(y);
+    }
+    static double root(double x) noexcept
+    {
+        return std::sqrt(x);
+    }
+    // atan(q / p) in degrees, 0 <= q <= p, p > 0.
+    static double atan(double q, double p) noexcept
+    {
+        return atanEstimate(p, q);
+    }
+    // cos x for |x| <= pi / 4 and a little and sin x for |x| <= pi / 3, by
+    // their series to x^20 and x^19, whose rests are below 2^-60.
+    static double cosine(double x) noexcept
+    {
+        const double x2 = x * x;
+        double c = factorialReciprocals[19].hi;
+        for (std::size_t n = 19; n > 1;) {
+            n -= 2;
+            c = factorialReciprocals[n].hi - x2 * c;
+        }
+        return 1.0 - x2 * c;
+    }
+    static double sine(double x) noexcept
+    {
+        const double x2 = x * x;
+        double s = factorialReciprocals[18].hi;
+        for (std::size_t n = 18; n > 2;) {
+            n -= 2;
+            s = factorialReciprocals[n].hi - x2 * s;
+        }
+        return x * (1.0 - x2 * s);
+    }
+    static double radians(double degrees) noexcept
+    {
+        return degrees * radiansPerDegree.hi;
+    }
+    // e^x for -122 <= x <= 0: x = k ln 2 + r, |r| <= ln 2 / 2 and a little,
+    // ln 2's leading part short enough that k times it is exact, and e^r by
+    // its series to r^14, whose rest is below 2^-57.
+    static double exp(double x) noexcept
+    {
+        const double k = std::nearbyint(x * 0x1.71547652b82fep0);
+        const double r = (x - k * 0x1.62e42fefa3800p-1) - k * 0x1.ef35793c7673p-45;
+        double p = factorialReciprocals[13].hi;
+        for (std::size_t n = 13; n-- > 0;)
+            p = factorialReciprocals[n].hi + r * p;
+        const auto twos = static_cast<std::uint64_t>(1023 + static_cast<int>(k)) << 52;
+        double scale = 0.0;
+        std::memcpy(&scale, &twos, sizeof scale);
+        return (1.0 + r * p) * scale;
+    }
+};
+
+template <>
+struct Working<DoubleDouble> {
+    static DoubleDouble of(double v) noexcept
+    {
+        return wide(v);
+    }
+    static DoubleDouble of(DoubleDouble v) noexcept
+    {
+        return v;
+    }
+    static double lead(DoubleDouble v) noexcept
+    {
+        return v.hi;
+    }
+    static DoubleDouble sum(float x, float y) noexcept
+    {
+        return rgbcolor::detail::twoSum(static_cast<double>(x), static_cast<double>(y));
+    }
+    static DoubleDouble product(float x, float y) noexcept
+    {
+        return wide(static_cast<double>(x) * static_cast<double>(y));
+    }
+    // One Newton step from the double root, within 2^-104 of itself or so.
+    static DoubleDouble root(DoubleDouble x) noexcept
+    {
+        if (!(x.hi > 0.0))
+            return wide(0.0);
+        const double s = std::sqrt(x.hi);
+        const DoubleDouble e = x - rgbcolor::detail::twoProduct(s, s);
+        return rgbcolor::detail::quickTwoSum(s, e.hi / (2.0 * s));
+    }
+    static DoubleDouble atan(DoubleDouble q, DoubleDouble p) noexcept
+    {
+        return atanDegrees(q / p);
+    }
+    static DoubleDouble cosine(DoubleDouble x) noexcept
+    {
+        return ::cosine(x);
+    }
+    static DoubleDouble sine(DoubleDouble x) noexcept
+    {
+        return ::sine(x);
+    }
+    static DoubleDouble radians(DoubleDouble degrees) noexcept
+    {
+        return degrees * radiansPerDegree;
+    }
+    static DoubleDouble exp(DoubleDouble x) noexcept
+    {
+        return rgbcolor::detail::exp(x);
+    }
+};
+
+// cos and sin of an angle in degrees, |angle| below 2^11: the angle less
+// the nearest multiple of 90, exactly in double (for |angle| >= 45 by
+// Sterbenz, 90 q lying within [angle / 2, 2 angle]), then the series, turned
+// by q quarters.
+template <class R>
+void turnOf(R angle, R& cos, R& sin) noexcept
+{
+    using W = Working<R>;
+    const double q = std::nearbyint(W::lead(angle) / 90.0);
+    const R x = W::radians(angle - W::of(90.0 * q));
+    const R c = W::cosine(x);
+    const R s = W::sine(x);
+    switch (static_cast<int>(q - 4.0 * std::floor(q / 4.0))) {
+    case 0:
+        cos = c, sin = s;
+        break;
+    case 1:
+        cos = -s, sin = c;
+        break;
+    case 2:
+        cos = -c, sin = -s;
+        break;
+    default:
+        cos = s, sin = -c;
+        break;
+    }
+}
+
+// cos and sin of 6 and 63 degrees, the double-doubles nearest.
+const DoubleDouble cos6 = {0x1.fd31f94f867c6p-1, 0x1.b2107407b26fbp-55};
+const DoubleDouble sin6 = {0x1.ac2609b3c576cp-4, 0x1.46278894ee35fp-61};
+const DoubleDouble cos63 = {0x1.d0e2e2b44de01p-2, -0x1.dcad11f226a79p-57};
+const DoubleDouble sin63 = {0x1.c83201d3d2c6dp-1, -0x1.502f18ecea53dp-55};
+
+// The hue of (x, y) in degrees, for x = (1 + G) a and y = b not both 0:
+// from the angle of the smaller magnitude over the larger, taken into its
+// octant. A hue just below 360 stays below it, as the real hue does.
+template <class R>
+R hueDegrees(R x, float y) noexcept
+{
+    using W = Working<R>;
+    const bool left = W::lead(x) < 0.0;
+    const R p = left ? -x : x;
+    const R q = W::of(std::fabs(static_cast<double>(y)));
+    const bool steep = W::lead(q) > W::lead(p);
+    R h = steep ? W::of(90.0) - W::atan(p, q) : W::atan(q, p);
+    if (left)
+        h = W::of(180.0) - h;
+    if (y < 0.0f)
+        h = W::of(360.0) - h;
+    return h;
+}
+
+// sqrt(c^7 / (c^7 + 25^7)), for G and R_C. Below c = 2^-40 it is below
+// 2^-156 and taken as 0, so that no step comes near the subnormals.
+template <class R>
+R sevenths(R c) noexcept
+{
+    using W = Working<R>;
+    if (W::lead(c) < 0x1p-40)
+        return W::of(0.0);
+    const R c2 = c * c;
+    const R c7 = c2 * c2 * c2 * c;
+    return W::root(c7 / (c7 + W::of(6103515625.0)));
+}
+
+// The decisions that CIEDE2000's hue rules take, made exactly on the
+// floats. Scaling a by 1 + G > 0 keeps the order of hues, which half-plane
+// each lies in and the sign of every cross product, so each rule reads the
+// same on (a, b) as on (a', b); every product of two floats is exact in
+// double, and a sum or difference of two of them keeps its sign.
+struct HueRules {
+    // Whether each colour has a chroma, a or b not 0.
+    bool chromatic[2];
+    // The sign of the hue difference h2' - h1' taken into [-180, 180].
+    int turn;
+    // What h1' + h2' takes before it is halved: 0, 360 or -360.
+    double offset;
+};
+
+// 0 for hues in [0, 180), 1 for [180, 360).
+int halfOf(float a, float b) noexcept
+{
+    return b > 0.0f || (b == 0.0f && a > 0.0f) ? 0 : 1;
+}
+
+double crossOf(float a0, float b0, float a1, float b1) noexcept
+{
+    return static_cast<double>(a0) * static_cast<double>(b1) -
+           static_cast<double>(a1) * static_cast<double>(b0);
+}
+
+HueRules hueRulesOf(const Pair& p) noexcept
+{
+    const float a1 = p.x[1];
+    const float b1 = p.x[2];
+    const float a2 = p.y[1];
+    const float b2 = p.y[2];
+    HueRules r{{a1 != 0.0f || b1 != 0.0f, a2 != 0.0f || b2 != 0.0f}, 0, 0.0};
+    if (!r.chromatic[0] || !r.chromatic[1])
+        return r;
+    // -1, 0 or 1 as h1' is below, at or above h2'.
+    const int h1 = halfOf(a1, b1);
+    const int h2 = halfOf(a2, b2);
+    const double cross = crossOf(a1, b1, a2, b2);
+    const int order = h1 != h2 ? (h1 < h2 ? -1 : 1) : (cross > 0.0 ? -1 : (cross < 0.0 ? 1 : 0));
+    if (order == 0)
+        return r;
+    // lo and hi: the lower hue and the higher. They lie more than 180
+    // degrees apart where the turn from lo to hi has a negative sine.
+    const bool firstLow = order < 0;
+    const float aLo = firstLow ? a1 : a2;
+    const float bLo = firstLow ? b1 : b2;
+    const float aHi = firstLow ? a2 : a1;
+    const float bHi = firstLow ? b2 : b1;
+    const bool apart = crossOf(aLo, bLo, aHi, bHi) < 0.0;
+    r.turn = apart ? order : -order;
+    if (apart) {
+        // h1' + h2' < 360 where hi is below 360 - lo, the hue of (aLo, -bLo):
+        // both in the lower half-plane, so the cross product orders them.
+        const double below = static_cast<double>(aLo) * static_cast<double>(bHi) +
+                             static_cast<double>(bLo) * static_cast<double>(aHi);
+        r.offset = below < 0.0 ? 360.0 : -360.0;
+    }
+    return r;
+}
+
+// CIEDE2000 of a pair of finite colours, as Sharma, Wu and Dalal state it,
+// in working precision R, on the exact decisions `rules`. Its parts are
+// written where they do not cancel:
+// - dC' = C2' - C1' as (C2'^2 - C1'^2) / (C1' + C2'), whose numerator
+//   (1 + G)^2 (a2 - a1)(a2 + a1) + (b2 - b1)(b2 + b1) has an error within a
+//   few roundings of (C1' + C2') times the distance d' of (a1', b1') and
+//   (a2', b2');
+// - dH' = 2 sqrt(C1' C2') sin(dh' / 2) as sqrt(2) |X| / sqrt(C1' C2' + D)
+//   where the dot product D = a1' a2' + b1 b2 is positive, X = a1' b2 -
+//   a2' b1 the cross product, exact but for (1 + G) and a rounding, and
+//   elsewhere as sqrt(2 (C1' C2' - D)), with the sign of dh';
+// - dL' = L2 - L1 and L-bar - 50 from sums of floats.
+// Since dC'^2 + dH'^2 = d'^2, dC' / S_C and dH' / S_H are within a few
+// hundred roundings of d' / S_C, and S_H <= S_C. T is at least 1 - 0.93 =
+// 0.07, so S_H's error is at most 1 / 0.07 times T's; T's and R_T's come
+// from the hues, each within 2^-50 of 360 degrees and (1 + G)'s error
+// turned into an angle, times the multiples of the hue in the cosines. The
+// sum dL^2 + dC^2 + dH^2 + R_T dC dH, with |R_T| <= 2 sin 60 degrees, is at
+// least 1 - |R_T| / 2 > 0.13 times dL^2 + dC^2 + dH^2. In double all of it
+// leaves the root within 2^-38.5 of itself, inside the 2^-36 that the
+// estimate is taken to; in double-double the same steps are 2^-51 smaller,
+// within 2^-80.
+template <class R>
+R deltaE2000In(const Pair& p, const HueRules& rules) noexcept
+{
+    using W = Working<R>;
+    const float L1 = p.x[0];
+    const float a1 = p.x[1];
+    const float b1 = p.x[2];
+    const float L2 = p.y[0];
+    const float a2 = p.y[1];
+    const float b2 = p.y[2];
+
+    // G from the mean of the chromas of a and b, and (1 + G) a.
+    const R C1 = W::root(W::product(a1, a1) + W::product(b1, b1));
+    const R C2 = W::root(W::product(a2, a2) + W::product(b2, b2));
+    const R meanC = (C1 + C2) * W::of(0.5);
+    const R g = (W::of(3.0) - sevenths(meanC)) * W::of(0.5);
+    const R g2 = g * g;
+    const R a1g = W::of(static_cast<double>(a1)) * g;
+    const R a2g = W::of(static_cast<double>(a2)) * g;
+    const R C1p = W::root(g2 * W::product(a1, a1) + W::product(b1, b1));
+    const R C2p = W::root(g2 * W::product(a2, a2) + W::product(b2, b2));
+
+    // dL', dC', dH'.
+    const R dL = W::sum(L2, -L1);
+    R dC = W::of(0.0);
+    R dH = W::of(0.0);
+    if (rules.chromatic[0] || rules.chromatic[1]) {
+        const R n = g2 * W::sum(a2, -a1) * W::sum(a2, a1) + W::sum(b2, -b1) * W::sum(b2, b1);
+        dC = n / (C1p + C2p);
+    }
+    if (rules.chromatic[0] && rules.chromatic[1] && rules.turn != 0) {
+        const R cross = (W::product(a1, b2) - W::product(a2, b1)) * g;
+        const R dot = g2 * W::product(a1, a2) + W::product(b1, b2);
+        const R chromas = C1p * C2p;
+        R magnitude = W::lead(dot) > 0.0 ? W::root(W::of(2.0) / (chromas + dot)) * cross
+                                         : W::root(W::of(2.0) * (chromas - dot));
+        if (W::lead(magnitude) < 0.0)
+            magnitude = -magnitude;
+        dH = rules.turn > 0 ? magnitude : -magnitude;
+    }
+
+    // The means, of L, C' and h'.
+    const R x = (W::sum(L1, L2) - W::of(100.0)) * W::of(0.5); // L-bar - 50
+    const R x2 = x * x;
+    const R meanCp = (C1p + C2p) * W::of(0.5);
+    R meanH = W::of(0.0);
+    if (rules.chromatic[0] && rules.chromatic[1])
+        meanH = (hueDegrees(a1g, b1) + hueDegrees(a2g, b2) + W::of(rules.offset)) * W::of(0.5);
+    else if (rules.chromatic[0])
+        meanH = hueDegrees(a1g, b1);
+    else if (rules.chromatic[1])
+        meanH = hueDegrees(a2g, b2);
+
+    // The weights and the rotation; T's cosines from those of the mean hue
+    // by the multiple angles.
+    R c1 = W::of(1.0);
+    R s1 = W::of(0.0);
+    turnOf(meanH, c1, s1);
+    const R c2 = W::of(2.0) * c1 * c1 - W::of(1.0);
+    const R s2 = W::of(2.0) * s1 * c1;
+    const R c3 = c1 * (W::of(4.0) * c1 * c1 - W::of(3.0));
+    const R s3 = s1 * (W::of(3.0) - W::of(4.0) * s1 * s1);
+    const R c4 = W::of(2.0) * c2 * c2 - W::of(1.0);
+    const R s4 = W::of(2.0) * s2 * c2;
+    const R T = W::of(1.0) - (W::of(17.0) * (c1 * W::of(halfRootThree) + s1 * W::of(0.5)) - W::of(24.0) * c2 -
+                              W::of(32.0) * (c3 * W::of(cos6) - s3 * W::of(sin6)) +
+                              W::of(20.0) * (c4 * W::of(cos63) + s4 * W::of(sin63))) /
+                                 W::of(100.0);
+    const R SL = W::of(1.0) + W::of(3.0) * x2 / (W::of(200.0) * W::root(W::of(20.0) + x2));
+    const R SC = W::of(1.0) + W::of(9.0) * meanCp / W::of(200.0);
+    const R SH = W::of(1.0) + W::of(3.0) * meanCp * T / W::of(200.0);
+    const R e = (meanH - W::of(275.0)) / W::of(25.0);
+    const R theta = W::of(30.0) * W::exp(-(e * e)); // degrees
+    const R RT = -(W::of(2.0) * sevenths(meanCp) * W::sine(W::radians(W::of(2.0) * theta)));
+
+    const R l = dL / SL;
+    const R c = dC / SC;
+    const R h = dH / SH;
+    const R sum = l * l + c * c + h * h + RT * c * h;
+    return W::root(W::lead(sum) > 0.0 ? sum : W::of(0.0));
+}
+
+// The float nearest to CIEDE2000 of a pair, or faithful where its real
+// value lies within 2^-80 of itself of a midpoint; 0 for equal colours, NaN
+// where a component is not finite.
+float deltaE2000Of(const Pair& p) noexcept
+{
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!std::isfinite(p.x[k]) || !std::isfinite(p.y[k]))
+            return std::numeric_limits<float>::quiet_NaN();
+    const HueRules rules = hueRulesOf(p);
+    const double estimate = deltaE2000In<double>(p, rules);
+    if (estimate == 0.0)
+        return 0.0f;
+    bool widened = false;
+    DoubleDouble precise{0.0, 0.0};
+    return rgbcolor::detail::nearestWithin(estimate, 0x1p-36, [&](double m) {
+        if (!widened) {
+            precise = rgbcolor::detail::withDoubleStepsOn(
+                p, [&rules](const Pair& q) { return deltaE2000In<DoubleDouble>(q, rules); });
+            widened = true;
+        }
+        return compare(precise, m);
+    });
+}
+
+} // namespace
+
+float rgbcolor::deltaE2000(const Lab& x, const Lab& y) noexcept
+{
+    return rgbcolor::detail::unflushed(pairOf(x, y), deltaE2000Of);
+}
+
+void rgbcolor::deltaE2000(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept
+{
+    if (count == 0)
+        return;
+    // cppcheck-suppress unusedVariable ; it holds the mode for the loop
+    const rgbcolor::detail::GradualUnderflow mode;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = deltaE2000Of(pairOf(a[i], b[i]));
 }

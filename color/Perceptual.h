@@ -368,11 +368,23 @@ float deltaE76(const Lab& x, const Lab& y) noexcept;
 /// CSS Color 4's ΔEOK: the Euclidean distance in Oklab, as deltaE76() in
 /// CIELAB. Its just noticeable difference is about 0.02.
 float deltaEOK(const Oklab& x, const Oklab& y) noexcept;
+/// CIEDE2000's ΔE00, as Sharma, Wu and Dalal state it, with weights kL = kC
+/// = kH = 1: where a chroma is 0 the hue difference is 0 and the mean hue
+/// the other's, and hues more than 180 degrees apart are brought within 180
+/// of each other, their mean by half a turn. The hue rules are decided
+/// exactly; the rest is worked in double, and beside a midpoint in
+/// double-double, with no libm beyond the square root: the result is
+/// faithful, within an ulp of the real value, and the nearest float
+/// wherever the real value is not within 2^-80 of itself of a midpoint.
+/// 0 for equal colours; NaN where a component is not finite.
+float deltaE2000(const Lab& x, const Lab& y) noexcept;
 /// deltaE76() of `count` pairs a[i], b[i] into out[i], for difference
 /// images. `out` must not overlap `a` or `b`.
 void deltaE76(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept;
 /// deltaEOK() of `count` pairs, as the rows of deltaE76().
 void deltaEOK(const Oklab* a, const Oklab* b, std::size_t count, float* out) noexcept;
+/// deltaE2000() of `count` pairs, as the rows of deltaE76().
+void deltaE2000(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept;
 
 } // namespace rgbcolor
 

@@ -103,6 +103,9 @@ static_assert(std::is_same<decltype(rc::toHDR10(nullptr, 0, nullptr)), void>::va
                                                  float*) noexcept = &rc::deltaE76;
 [[maybe_unused]] constexpr void (*differencesOK)(const rc::Oklab*, const rc::Oklab*, std::size_t,
                                                  float*) noexcept = &rc::deltaEOK;
+[[maybe_unused]] constexpr float (*difference2000)(const rc::Lab&, const rc::Lab&) noexcept = &rc::deltaE2000;
+[[maybe_unused]] constexpr void (*differences2000)(const rc::Lab*, const rc::Lab*, std::size_t,
+                                                   float*) noexcept = &rc::deltaE2000;
 [[maybe_unused]] constexpr rc::OkLCh (*toOkPolar)(const rc::Oklab&) noexcept = &rc::toOkLCh;
 [[maybe_unused]] constexpr rc::Oklab (*fromOkPolar)(const rc::OkLCh&) noexcept = &rc::toOklab;
 [[maybe_unused]] constexpr rc::LCh (*toLabPolar)(const rc::Lab&) noexcept = &rc::toLCh;

@@ -319,6 +319,27 @@ const Operation operations[] = {
          d.add(rows[1]);
      },
      0xDACE34B67F2D0D4Du},
+    // CIEDE2000, one input in eight: of any components, of usual ones, and
+    // of usual ones with hues exactly half a turn apart.
+    {"deltaE2000",
+     [](Digest& d, const Input& in) {
+         if ((bits(in.s) & 0x70u) != 0)
+             return;
+         // Scaled by a power of two, so exactly in x87's excess precision too.
+         const RGBColor m[2] = {moderate(in.a), moderate(in.b)};
+         const rgbcolor::Lab x[3] = {{in.a.r, in.a.g, in.a.b},
+                                     {64.0f * m[0].r, 64.0f * m[0].g, 64.0f * m[0].b},
+                                     {64.0f * m[1].r, -64.0f * m[0].g, -64.0f * m[0].b}};
+         const rgbcolor::Lab y[3] = {
+             {in.b.r, in.b.g, in.b.b}, {64.0f * m[1].r, 64.0f * m[1].g, 64.0f * m[1].b}, x[1]};
+         for (int i = 0; i < 3; ++i)
+             d.add(rgbcolor::deltaE2000(x[i], y[i]));
+         float rows[3];
+         rgbcolor::deltaE2000(x, y, 3, rows);
+         for (const float r : rows)
+             d.add(r);
+     },
+     0xDA51EF30082797EDu},
     {"polar forms",
      [](Digest& d, const Input& in) {
          const rgbcolor::OkLCh p = rgbcolor::toOkLCh(rgbcolor::Oklab{in.a.r, in.a.g, in.a.b});

@@ -66,6 +66,49 @@ float roundedToFloat(Round round)
     return f;
 }
 
+/// A real result and its float: the float nearest, and the real
+/// value's distance, relative to itself, from the nearer midpoint.
+struct Rounded {
+    float value;
+    double distance;
+};
+
+inline Rounded roundedOf(mpfr_srcptr y)
+{
+    // Outside float's exponent range, which roundedToFloat() narrows MPFR's
+    // to: below 2^-149 a zero or the smallest subnormal, from 2^128 an
+    // infinity.
+    if (!mpfr_zero_p(y) && mpfr_get_exp(y) < -148) {
+        Real magnitude(300);
+        mpfr_abs(magnitude.get(), y, MPFR_RNDN);
+        const float tiny = mpfr_cmp_ui_2exp(magnitude.get(), 1, -150) > 0 ? 0x1p-149f : 0.0f;
+        return {mpfr_sgn(y) < 0 ? -tiny : tiny, 1.0};
+    }
+    if (!mpfr_zero_p(y) && mpfr_get_exp(y) > 128)
+        return {mpfr_sgn(y) < 0 ? -std::numeric_limits<float>::infinity()
+                                : std::numeric_limits<float>::infinity(),
+                1.0};
+    const float f = reference::roundedToFloat([y](mpfr_ptr r) { return mpfr_set(r, y, MPFR_RNDN); });
+    if (mpfr_zero_p(y) || !std::isfinite(f) || f == 0.0f)
+        return {f, 1.0};
+    // The midpoints beside f and the nearer one's distance from y.
+    Real m(300);
+    Real d(300);
+    double least = 1.0;
+    for (const float side : {std::nextafter(f, std::numeric_limits<float>::infinity()),
+                             std::nextafter(f, -std::numeric_limits<float>::infinity())}) {
+        if (!std::isfinite(side))
+            continue;
+        mpfr_set_flt(m.get(), f, MPFR_RNDN);
+        mpfr_add_d(m.get(), m.get(), side, MPFR_RNDN);
+        mpfr_div_2ui(m.get(), m.get(), 1, MPFR_RNDN);
+        mpfr_sub(d.get(), y, m.get(), MPFR_RNDN);
+        mpfr_div(d.get(), d.get(), y, MPFR_RNDN);
+        least = std::min(least, std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)));
+    }
+    return {f, least};
+}
+
 /// The float nearest to the exact rational `num / den`.
 inline float nearestQuotient(mpfr_srcptr num, unsigned long den)
 {

@@ -77,6 +77,26 @@ Result withDoubleSteps(double x, double y, F f) noexcept
 #endif
 }
 
+/// f(operands) for a plain object of floats, where `f` is double or
+/// double-double arithmetic whose every step must round to double, as in
+/// withDoubleSteps(); the whole object and the result pass through the
+/// control word's asm statements, so that no step on them leaves them.
+template <class T, class F>
+auto withDoubleStepsOn(T operands, F f) noexcept -> decltype(f(operands))
+{
+#if RGBCOLOR_X87
+    unsigned short control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    const unsigned short doublePrecision = static_cast<unsigned short>((control & ~0x300u) | 0x200u);
+    __asm__ volatile("fldcw %1" : "+m"(operands) : "m"(doublePrecision));
+    auto result = f(operands);
+    __asm__ volatile("fldcw %1" : "+m"(result) : "m"(control));
+    return result;
+#else
+    return f(operands);
+#endif
+}
+
 } // namespace detail
 } // namespace rgbcolor
 
