@@ -628,27 +628,26 @@ struct Working<double> {
     {
         return atanEstimate(p, q);
     }
+    // 1 / (top + 1)! in Horner's form down to 1 / (bottom + 1)!, every other
+    // term, with alternating signs in x2.
+    static double alternating(double x2, std::size_t top, std::size_t bottom) noexcept
+    {
+        double v = factorialReciprocals[top].hi;
+        for (std::size_t n = top; n > bottom;) {
+            n -= 2;
+            v = factorialReciprocals[n].hi - x2 * v;
+        }
+        return v;
+    }
     // cos x for |x| <= pi / 4 and a little and sin x for |x| <= pi / 3, by
     // their series to x^20 and x^19, whose rests are below 2^-60.
     static double cosine(double x) noexcept
     {
-        const double x2 = x * x;
-        double c = factorialReciprocals[19].hi;
-        for (std::size_t n = 19; n > 1;) {
-            n -= 2;
-            c = factorialReciprocals[n].hi - x2 * c;
-        }
-        return 1.0 - x2 * c;
+        return 1.0 - x * x * alternating(x * x, 19, 1);
     }
     static double sine(double x) noexcept
     {
-        const double x2 = x * x;
-        double s = factorialReciprocals[18].hi;
-        for (std::size_t n = 18; n > 2;) {
-            n -= 2;
-            s = factorialReciprocals[n].hi - x2 * s;
-        }
-        return x * (1.0 - x2 * s);
+        return x * (1.0 - x * x * alternating(x * x, 18, 2));
     }
     static double radians(double degrees) noexcept
     {
