@@ -387,7 +387,104 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
     });
 }
 
+// Adobe RGB (1998): x^(256/563) and v^(563/256), x and v > 0 and finite.
+// Each exponent's double is off by at most 2^-53 of itself, which moves the
+// result by |ln x| times that: for encoding |ln x| <= 104, so 2^-46.3 with
+// 256/563, and where a decoded result is a float other than 0 and below
+// infinity v lies in (2^-67.8, 2^58.3), so |ln v| < 47 and 2^-46.3 with
+// 563/256; pow's last bit adds 2^-52. Outside that range every estimate
+// rounds to 0 or infinity, as the real value does. The powers are never a
+// midpoint (a float whose odd part is a 256th or 563rd power is a power of
+// two, and 2^(256 k / 563) and 2^(563 k / 256) are irrational for k not 0),
+// so where the estimate leaves two floats, e^(p ln x) in double-double
+// settles it within 2^-60, nearer than any float comes: the exhaustive
+// proofs measure how near that is.
+float a98Power(float x, double p, double q) noexcept
+{
+    const double y = std::pow(static_cast<double>(x), p / q);
+    return settle(y, 0x1p-45, [x, p, q] {
+        return inWide(static_cast<double>(x), [p, q](double a) {
+            return rgbcolor::detail::exp(rgbcolor::detail::log(wide(a)) * (wide(p) / wide(q)));
+        });
+    });
+}
+
+float encodeA98Magnitude(float x) noexcept
+{
+    return a98Power(x, 256.0, 563.0);
+}
+
+float decodeA98Magnitude(float v) noexcept
+{
+    return a98Power(v, 563.0, 256.0);
+}
+
+// ProPhoto: 16 x below 1/512 and v / 16 up to 1/32 are one rounding, exact
+// but for subnormals. x^(5/9): 5/9's double is off by 2^-54, which moves the
+// result by |ln x| 5/9 2^-54 <= 2^-47.6 for x from 1/512 on, and pow adds
+// 2^-52. v^(9/5): 1.8's double is off by 2^-53 of itself, |ln v| 9/5 2^-53
+// <= 2^-46.2 where the result is a float below infinity (v < 2^71.2), and
+// pow adds 2^-52. Near a midpoint, x^5 is compared with m^9 and v^9 with
+// m^5 exactly.
+float encodeProPhotoMagnitude(float x) noexcept
+{
+    if (x < 0x1p-9f)
+        return 16.0f * x;
+    const double y = std::pow(static_cast<double>(x), 5.0 / 9.0);
+    return nearest(
+        y, [x](double m) { return compare(Exact(static_cast<double>(x)).power(5), Exact(m).power(9)); });
+}
+
+float decodeProPhotoMagnitude(float v) noexcept
+{
+    if (v <= 0x1p-5f)
+        return rgbcolor::detail::single(v / 16.0f);
+    const double y = std::pow(static_cast<double>(v), 1.8);
+    return nearest(
+        y, [v](double m) { return compare(Exact(static_cast<double>(v)).power(9), Exact(m).power(5)); });
+}
+
 } // namespace
+
+float rgbcolor::encodeA98(float linear) noexcept
+{
+    return detail::unflushed(linear, detail::oddExtension<encodeA98Magnitude>);
+}
+
+float rgbcolor::decodeA98(float encoded) noexcept
+{
+    return detail::unflushed(encoded, detail::oddExtension<decodeA98Magnitude>);
+}
+
+RGBColor rgbcolor::encodeA98(const RGBColor& linear) noexcept
+{
+    return RGBColor(encodeA98(linear.r), encodeA98(linear.g), encodeA98(linear.b));
+}
+
+RGBColor rgbcolor::decodeA98(const RGBColor& encoded) noexcept
+{
+    return RGBColor(decodeA98(encoded.r), decodeA98(encoded.g), decodeA98(encoded.b));
+}
+
+float rgbcolor::encodeProPhoto(float linear) noexcept
+{
+    return detail::unflushed(linear, detail::oddExtension<encodeProPhotoMagnitude>);
+}
+
+float rgbcolor::decodeProPhoto(float encoded) noexcept
+{
+    return detail::unflushed(encoded, detail::oddExtension<decodeProPhotoMagnitude>);
+}
+
+RGBColor rgbcolor::encodeProPhoto(const RGBColor& linear) noexcept
+{
+    return RGBColor(encodeProPhoto(linear.r), encodeProPhoto(linear.g), encodeProPhoto(linear.b));
+}
+
+RGBColor rgbcolor::decodeProPhoto(const RGBColor& encoded) noexcept
+{
+    return RGBColor(decodeProPhoto(encoded.r), decodeProPhoto(encoded.g), decodeProPhoto(encoded.b));
+}
 
 float rgbcolor::encodeBT1886(float linear) noexcept
 {

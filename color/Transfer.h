@@ -29,6 +29,35 @@ RGBColor encodeBT1886(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeBT1886(const RGBColor& encoded) noexcept;
 
+// Adobe RGB (1998), as CSS Color 4's a98-rgb has it: encoded =
+// linear^(256/563), and back with 563/256, a power of about 2.2.
+
+/// The Adobe RGB (1998)-encoded value of a linear intensity,
+/// `linear`^(256/563).
+float encodeA98(float linear) noexcept;
+/// The linear intensity of an Adobe RGB (1998)-encoded value,
+/// `encoded`^(563/256): +inf from about 3.4e17 (2^(128 256/563)) on, and 0
+/// below about 2.5e-21.
+float decodeA98(float encoded) noexcept;
+/// `linear` encoded component by component.
+RGBColor encodeA98(const RGBColor& linear) noexcept;
+/// `encoded` decoded component by component.
+RGBColor decodeA98(const RGBColor& encoded) noexcept;
+
+// ProPhoto RGB (ROMM RGB), as CSS Color 4's prophoto-rgb has it: encoded =
+// 16 linear below 1/512, and linear^(1/1.8) from there; back, encoded / 16
+// up to 16/512 = 1/32, and encoded^1.8 above. The two pieces meet exactly.
+
+/// The ProPhoto-encoded value of a linear intensity.
+float encodeProPhoto(float linear) noexcept;
+/// The linear intensity of a ProPhoto-encoded value: +inf from about 2.6e21
+/// (2^(128 / 1.8)) on.
+float decodeProPhoto(float encoded) noexcept;
+/// `linear` encoded component by component.
+RGBColor encodeProPhoto(const RGBColor& linear) noexcept;
+/// `encoded` decoded component by component.
+RGBColor decodeProPhoto(const RGBColor& encoded) noexcept;
+
 // SMPTE ST 2084 (PQ), the curve of HDR10, on light normalised so that 1 is
 // 10,000 cd/m^2: encoded = ((c1 + c2 t) / (1 + c3 t))^m2 for t =
 // linear^m1, with m1 = 2610/16384, m2 = 2523/32, c1 = 3424/4096, c2 =

@@ -252,6 +252,12 @@ const Operation operations[] = {
      0xFD074495423A6CADu},
     {"decodeBT1886", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeBT1886(in.a)); },
      0xF4EF8A65F98C0134u},
+    {"encodeA98", [](Digest& d, const Input& in) { d.add(rgbcolor::encodeA98(in.a)); }, 0x446915EC27C265CAu},
+    {"decodeA98", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeA98(in.a)); }, 0xAB1BB9BAF409030Fu},
+    {"encodeProPhoto", [](Digest& d, const Input& in) { d.add(rgbcolor::encodeProPhoto(in.a)); },
+     0x0AE5146EC284832Du},
+    {"decodeProPhoto", [](Digest& d, const Input& in) { d.add(rgbcolor::decodeProPhoto(in.a)); },
+     0xC0F605E903D00E7Eu},
     {"toCode",
      [](Digest& d, const Input& in) {
          d.add(static_cast<std::uint32_t>(

@@ -495,6 +495,35 @@ TEST(TransferExhaustive, DecodeHLGIsCorrectlyRounded)
         doubleDoubleBound);
 }
 
+TEST(TransferExhaustive, EncodeA98IsCorrectlyRounded)
+{
+    proveCurve(
+        "encodeA98", [](float x) { return rgbcolor::encodeA98(x); },
+        [](float x) { return reference::power(x, 256, 563); }, nullptr, doubleDoubleBound);
+}
+
+TEST(TransferExhaustive, DecodeA98IsCorrectlyRounded)
+{
+    proveCurve(
+        "decodeA98", [](float x) { return rgbcolor::decodeA98(x); },
+        [](float x) { return reference::power(x, 563, 256); }, nullptr, doubleDoubleBound);
+}
+
+// ProPhoto's linear pieces: 16 x and v / 16, rounded once by MPFR.
+TEST(TransferExhaustive, EncodeProPhotoIsCorrectlyRounded)
+{
+    proveCurve(
+        "encodeProPhoto", [](float x) { return rgbcolor::encodeProPhoto(x); },
+        [](float x) { return x < 0x1p-9f ? reference::timesPowerOfTwo(x, 4) : reference::power(x, 5, 9); });
+}
+
+TEST(TransferExhaustive, DecodeProPhotoIsCorrectlyRounded)
+{
+    proveCurve(
+        "decodeProPhoto", [](float x) { return rgbcolor::decodeProPhoto(x); },
+        [](float x) { return x <= 0x1p-5f ? reference::timesPowerOfTwo(x, -4) : reference::power(x, 9, 5); });
+}
+
 // The code formats the proofs cover: every curve at 10, 12 and 16 bits in
 // both ranges, and sRGB at 8 and 16 bits, each with the reference's step
 // (where the code passes m + O) and decoded code (the inverse at a / S).

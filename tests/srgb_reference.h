@@ -320,8 +320,17 @@ inline float power(float x, unsigned long num, unsigned long den)
     return nearest(y, 0x1p-45, [x, num, den](mpfr_ptr r) {
         Real xr;
         mpfr_set_flt(xr.get(), x, MPFR_RNDN);
-        mpfr_pow_ui(r, xr.get(), num, MPFR_RNDN); // exact: at most 12 times 24 bits
+        mpfr_pow_ui(r, xr.get(), num, MPFR_RNDN); // exact up to 13 times 24 bits, 2^-320 beyond
         mpfr_rootn_ui(r, r, den, MPFR_RNDN);
+    });
+}
+
+/// x 2^k rounded once into a float.
+inline float timesPowerOfTwo(float x, long k)
+{
+    return roundedToFloat([x, k](mpfr_ptr r) {
+        mpfr_set_flt(r, x, MPFR_RNDN);
+        return mpfr_mul_2si(r, r, k, MPFR_RNDN);
     });
 }
 

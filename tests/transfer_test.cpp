@@ -77,6 +77,69 @@ TEST(BT1886, ColoursGoComponentByComponent)
     EXPECT_TRUE(sameFloat(d.b, 0x3F800000u));
 }
 
+// Expected results worked out with 90-digit decimal logarithms and
+// exponentials, and exact fractions on ProPhoto's linear pieces.
+TEST(A98, EncodeAndDecodeAtSpecialValues)
+{
+    std::vector<Case> encode = {
+        {"smallest subnormal", 0x00000001u, 0x1D9813F9u},
+        {"largest subnormal", 0x007FFFFFu, 0x22D0EFFBu},
+        {"0.01", 0x3C23D70Au, 0x3DFC4CA1u},
+        {"0.18", 0x3E3851ECu, 0x3EEAC460u},
+        {"0.5", 0x3F000000u, 0x3F3ACAE4u},
+        {"2: the curve goes on above 1", 0x40000000u, 0x3FAF6CB0u},
+        {"-2: the negated result", 0xC0000000u, 0xBFAF6CB0u},
+        {"largest float", 0x7F7FFFFFu, 0x5C93497Bu},
+    };
+    std::vector<Case> decode = {
+        {"smallest subnormal rounds to 0", 0x00000001u, 0x00000000u},
+        {"2^-67: a subnormal", 0x1E000000u, 0x00000003u},
+        {"a larger subnormal", 0x1E3CE508u, 0x00000007u},
+        {"0.5", 0x3F000000u, 0x3E5EFB4Eu},
+        {"2", 0x40000000u, 0x4092F42Cu},
+        {"-2: the negated result", 0xC0000000u, 0xC092F42Cu},
+        {"2^57: still a float", 0x5C000000u, 0x7E23C36Bu},
+        {"beyond the float range", 0x5C9A0000u, 0x7F800000u},
+        {"largest float", 0x7F7FFFFFu, 0x7F800000u},
+    };
+    encode.insert(encode.end(), fixedPoints.begin(), fixedPoints.end());
+    decode.insert(decode.end(), fixedPoints.begin(), fixedPoints.end());
+    expectCases(encode, [](float x) { return rgbcolor::encodeA98(x); });
+    expectCases(decode, [](float x) { return rgbcolor::decodeA98(x); });
+}
+
+// ProPhoto's pieces meet at 1/512 and 1/32, which each side gives exactly.
+TEST(ProPhoto, EncodeAndDecodeAtSpecialValues)
+{
+    std::vector<Case> encode = {
+        {"smallest subnormal: 16 times", 0x00000001u, 0x00000010u},
+        {"just below 1/512: 16 times", 0x3AFFFFFFu, 0x3CFFFFFFu},
+        {"1/512: the power, 1/32", 0x3B000000u, 0x3D000000u},
+        {"0.01", 0x3C23D70Au, 0x3D9E91B7u},
+        {"0.5", 0x3F000000u, 0x3F2E2E5Eu},
+        {"2: the curve goes on above 1", 0x40000000u, 0x3FBC2043u},
+        {"-0.5: the negated result", 0xBF000000u, 0xBF2E2E5Eu},
+        {"largest float", 0x7F7FFFFFu, 0x630A3F65u},
+    };
+    std::vector<Case> decode = {
+        {"smallest subnormal over 16 rounds to 0", 0x00000001u, 0x00000000u},
+        {"15 subnormal units over 16 round to 1", 0x0000000Fu, 0x00000001u},
+        {"24 subnormal units over 16: a tie, to even", 0x00000018u, 0x00000002u},
+        {"just below 1/32: over 16", 0x3CFFFFFFu, 0x3AFFFFFFu},
+        {"1/32: over 16, 1/512", 0x3D000000u, 0x3B000000u},
+        {"just above 1/32: the power", 0x3D000001u, 0x3B000002u},
+        {"0.5", 0x3F000000u, 0x3E93088Cu},
+        {"2", 0x40000000u, 0x405EDC67u},
+        {"-2: the negated result", 0xC0000000u, 0xC05EDC67u},
+        {"2^67: still a float", 0x61000000u, 0x7BC20300u},
+        {"largest float: beyond the float range", 0x7F7FFFFFu, 0x7F800000u},
+    };
+    encode.insert(encode.end(), fixedPoints.begin(), fixedPoints.end());
+    decode.insert(decode.end(), fixedPoints.begin(), fixedPoints.end());
+    expectCases(encode, [](float x) { return rgbcolor::encodeProPhoto(x); });
+    expectCases(decode, [](float x) { return rgbcolor::decodeProPhoto(x); });
+}
+
 // PQ follows its formula at 0 and has a limit at infinity; its own fixed
 // points are 1 and NaN. Expected results from 90-digit decimal powers.
 TEST(PQ, EncodeAtSpecialValues)
@@ -168,6 +231,24 @@ TEST(HDRCurves, ColoursGoComponentByComponent)
     EXPECT_TRUE(sameFloat(pqLinear.r, 0x3C1722A8u) && sameFloat(pqLinear.g, 0xC39D0A30u));
     const RGBColor hlgLinear = rgbcolor::decodeHLG(v);
     EXPECT_TRUE(sameFloat(hlgLinear.r, 0x3DAAAAABu) && sameFloat(hlgLinear.b, 0x3E87A92Cu));
+}
+
+// Each component of a colour as the one-value curve gives it.
+TEST(A98AndProPhoto, ColoursGoComponentByComponent)
+{
+    const RGBColor c(0.5f, -2.0f, 0x1p-10f);
+    const struct {
+        RGBColor (*colour)(const RGBColor&) noexcept;
+        float (*value)(float) noexcept;
+    } curves[] = {{rgbcolor::encodeA98, rgbcolor::encodeA98},
+                  {rgbcolor::decodeA98, rgbcolor::decodeA98},
+                  {rgbcolor::encodeProPhoto, rgbcolor::encodeProPhoto},
+                  {rgbcolor::decodeProPhoto, rgbcolor::decodeProPhoto}};
+    for (const auto& curve : curves) {
+        const RGBColor y = curve.colour(c);
+        EXPECT_TRUE(sameFloat(y.r, bits(curve.value(c.r))) && sameFloat(y.g, bits(curve.value(c.g))) &&
+                    sameFloat(y.b, bits(curve.value(c.b))));
+    }
 }
 
 using rgbcolor::CodeFormat;

@@ -158,10 +158,18 @@ std::vector<Named> curveProbes()
     const struct {
         const char* name;
         Curve f;
-    } curves[] = {{"encodeSRGB", rgbcolor::encodeSRGB},     {"decodeSRGB", rgbcolor::decodeSRGB},
-                  {"encodeBT1886", rgbcolor::encodeBT1886}, {"decodeBT1886", rgbcolor::decodeBT1886},
-                  {"encodePQ", rgbcolor::encodePQ},         {"decodePQ", rgbcolor::decodePQ},
-                  {"encodeHLG", rgbcolor::encodeHLG},       {"decodeHLG", rgbcolor::decodeHLG}};
+    } curves[] = {{"encodeSRGB", rgbcolor::encodeSRGB},
+                  {"decodeSRGB", rgbcolor::decodeSRGB},
+                  {"encodeBT1886", rgbcolor::encodeBT1886},
+                  {"decodeBT1886", rgbcolor::decodeBT1886},
+                  {"encodePQ", rgbcolor::encodePQ},
+                  {"decodePQ", rgbcolor::decodePQ},
+                  {"encodeHLG", rgbcolor::encodeHLG},
+                  {"decodeHLG", rgbcolor::decodeHLG},
+                  {"encodeA98", rgbcolor::encodeA98},
+                  {"decodeA98", rgbcolor::decodeA98},
+                  {"encodeProPhoto", rgbcolor::encodeProPhoto},
+                  {"decodeProPhoto", rgbcolor::decodeProPhoto}};
     std::vector<float> inputs = subnormals();
     inputs.insert(inputs.end(), specials().begin(), specials().end());
     std::vector<Named> probes;
@@ -270,7 +278,7 @@ std::vector<Named> functionProbes()
                           }
                           return out;
                       }});
-    probes.push_back({"deltaE76 and deltaEOK, one pair and rows", [&colours] {
+    probes.push_back({"deltaE76, deltaEOK and deltaE2000, one pair and rows", [&colours] {
                           // Each special colour against each one a seventh of the table on,
                           // so that the distances run from 0 through the subnormals.
                           std::vector<rgbcolor::Lab> a;
@@ -294,10 +302,13 @@ std::vector<Named> functionProbes()
                           for (std::size_t i = 0; i < a.size(); ++i) {
                               out.push_back(bits(rgbcolor::deltaE76(a[i], b[i])));
                               out.push_back(bits(rgbcolor::deltaEOK(oa[i], ob[i])));
+                              out.push_back(bits(rgbcolor::deltaE2000(a[i], b[i])));
                           }
                           rgbcolor::deltaE76(a.data(), b.data(), a.size(), row.data());
                           std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
                           rgbcolor::deltaEOK(oa.data(), ob.data(), oa.size(), row.data());
+                          std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
+                          rgbcolor::deltaE2000(a.data(), b.data(), a.size(), row.data());
                           std::transform(row.begin(), row.end(), std::back_inserter(out), bits);
                           return out;
                       }});
