@@ -150,12 +150,12 @@ float rgbcolor::decodeSRGB(float encoded) noexcept
 
 RGBColor rgbcolor::encodeSRGB(const RGBColor& linear) noexcept
 {
-    return RGBColor(encodeSRGB(linear.r), encodeSRGB(linear.g), encodeSRGB(linear.b));
+    return detail::componentwise<encodeSRGB>(linear);
 }
 
 RGBColor rgbcolor::decodeSRGB(const RGBColor& encoded) noexcept
 {
-    return RGBColor(decodeSRGB(encoded.r), decodeSRGB(encoded.g), decodeSRGB(encoded.b));
+    return detail::componentwise<decodeSRGB>(encoded);
 }
 
 std::uint8_t rgbcolor::toSRGB8(float linear) noexcept

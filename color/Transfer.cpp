@@ -458,12 +458,12 @@ float rgbcolor::decodeA98(float encoded) noexcept
 
 RGBColor rgbcolor::encodeA98(const RGBColor& linear) noexcept
 {
-    return RGBColor(encodeA98(linear.r), encodeA98(linear.g), encodeA98(linear.b));
+    return detail::componentwise<encodeA98>(linear);
 }
 
 RGBColor rgbcolor::decodeA98(const RGBColor& encoded) noexcept
 {
-    return RGBColor(decodeA98(encoded.r), decodeA98(encoded.g), decodeA98(encoded.b));
+    return detail::componentwise<decodeA98>(encoded);
 }
 
 float rgbcolor::encodeProPhoto(float linear) noexcept
@@ -478,12 +478,12 @@ float rgbcolor::decodeProPhoto(float encoded) noexcept
 
 RGBColor rgbcolor::encodeProPhoto(const RGBColor& linear) noexcept
 {
-    return RGBColor(encodeProPhoto(linear.r), encodeProPhoto(linear.g), encodeProPhoto(linear.b));
+    return detail::componentwise<encodeProPhoto>(linear);
 }
 
 RGBColor rgbcolor::decodeProPhoto(const RGBColor& encoded) noexcept
 {
-    return RGBColor(decodeProPhoto(encoded.r), decodeProPhoto(encoded.g), decodeProPhoto(encoded.b));
+    return detail::componentwise<decodeProPhoto>(encoded);
 }
 
 float rgbcolor::encodeBT1886(float linear) noexcept
@@ -498,12 +498,12 @@ float rgbcolor::decodeBT1886(float encoded) noexcept
 
 RGBColor rgbcolor::encodeBT1886(const RGBColor& linear) noexcept
 {
-    return RGBColor(encodeBT1886(linear.r), encodeBT1886(linear.g), encodeBT1886(linear.b));
+    return detail::componentwise<encodeBT1886>(linear);
 }
 
 RGBColor rgbcolor::decodeBT1886(const RGBColor& encoded) noexcept
 {
-    return RGBColor(decodeBT1886(encoded.r), decodeBT1886(encoded.g), decodeBT1886(encoded.b));
+    return detail::componentwise<decodeBT1886>(encoded);
 }
 
 float rgbcolor::encodePQ(float linear) noexcept
@@ -522,12 +522,12 @@ float rgbcolor::decodePQ(float encoded) noexcept
 
 RGBColor rgbcolor::encodePQ(const RGBColor& linear) noexcept
 {
-    return RGBColor(encodePQ(linear.r), encodePQ(linear.g), encodePQ(linear.b));
+    return detail::componentwise<encodePQ>(linear);
 }
 
 RGBColor rgbcolor::decodePQ(const RGBColor& encoded) noexcept
 {
-    return RGBColor(decodePQ(encoded.r), decodePQ(encoded.g), decodePQ(encoded.b));
+    return detail::componentwise<decodePQ>(encoded);
 }
 
 float rgbcolor::encodeHLG(float linear) noexcept
@@ -542,12 +542,12 @@ float rgbcolor::decodeHLG(float encoded) noexcept
 
 RGBColor rgbcolor::encodeHLG(const RGBColor& linear) noexcept
 {
-    return RGBColor(encodeHLG(linear.r), encodeHLG(linear.g), encodeHLG(linear.b));
+    return detail::componentwise<encodeHLG>(linear);
 }
 
 RGBColor rgbcolor::decodeHLG(const RGBColor& encoded) noexcept
 {
-    return RGBColor(decodeHLG(encoded.r), decodeHLG(encoded.g), decodeHLG(encoded.b));
+    return detail::componentwise<decodeHLG>(encoded);
 }
 
 namespace {

@@ -2,9 +2,12 @@
 #ifndef RGBCOLOR_DETAIL_CURVES_H
 #define RGBCOLOR_DETAIL_CURVES_H
 
-// What the transfer curves share: their odd extension, and where sRGB's
-// leave their linear segments, for the curves on floats and for the integer
-// codes of every width. Internal to the library; not installed.
+// What the transfer curves share: their odd extension, their colour forms,
+// and where sRGB's leave their linear segments, for the curves on floats and
+// for the integer codes of every width. Internal to the library; not
+// installed.
+#include "../RGBColor.h"
+
 #include <cmath>
 
 namespace rgbcolor {
@@ -25,6 +28,13 @@ float oddExtension(float x) noexcept
     if (std::isnan(x) || x == 0.0f || std::isinf(x))
         return x;
     return std::signbit(x) ? -magnitude(-x) : magnitude(x);
+}
+
+/// `curve` of each component of `c`.
+template <float (*curve)(float)>
+RGBColor componentwise(const RGBColor& c) noexcept
+{
+    return RGBColor(curve(c.r), curve(c.g), curve(c.b));
 }
 
 } // namespace detail
