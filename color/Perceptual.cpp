@@ -862,16 +862,18 @@ HueRules hueRulesOf(const Pair& p) noexcept
 //   a2' b1 the cross product, exact but for (1 + G) and a rounding, and
 //   elsewhere as sqrt(2 (C1' C2' - D)), with the sign of dh';
 // - dL' = L2 - L1 and L-bar - 50 from sums of floats.
-// Since dC'^2 + dH'^2 = d'^2, dC' / S_C and dH' / S_H are within a few
-// hundred roundings of d' / S_C, and S_H <= S_C. T is at least 1 - 0.93 =
-// 0.07, so S_H's error is at most 1 / 0.07 times T's; T's and R_T's come
-// from the hues, each within 2^-50 of 360 degrees and (1 + G)'s error
-// turned into an angle, times the multiples of the hue in the cosines. The
-// sum dL^2 + dC^2 + dH^2 + R_T dC dH, with |R_T| <= 2 sin 60 degrees, is at
-// least 1 - |R_T| / 2 > 0.13 times dL^2 + dC^2 + dH^2. In double all of it
-// leaves the root within 2^-38.5 of itself, inside the 2^-36 that the
-// estimate is taken to; in double-double the same steps are 2^-51 smaller,
-// within 2^-80.
+// Since dC'^2 + dH'^2 = d'^2, dC' / S_C is within 120 roundings of d' /
+// S_C, and S_H <= S_C. Each hue is within 1,900 roundings of a degree
+// (atanEstimate()'s 2^-50, (1 + G)'s 16 roundings turned into an angle, and
+// the turns into the octant), their mean within 2,260, so cos and sin of
+// the mean hue within 44 and T, from them by the multiple angles, within
+// 380. T is at least 1 - 0.93 = 0.07, so S_H is within 22 + 380 / 0.07 <
+// 5,500 roundings of itself, and R_T within 320. The sum dL^2 + dC^2 +
+// dH^2 + R_T dC dH, with |R_T| <= 2 sin 60 degrees, is at least 1 - |R_T| /
+// 2 > 0.13 times dL^2 + dC^2 + dH^2, so its error is within 113,000
+// roundings, 2^-36.2, of it, and the root's within 2^-37.2: inside the
+// 2^-34 that the estimate is taken to. (Measured against MPFR, 2^-49.4.)
+// In double-double the same steps are 2^-51 smaller, within 2^-80.
 template <class R>
 R deltaE2000In(const Pair& p, const HueRules& rules) noexcept
 {
@@ -968,7 +970,7 @@ float deltaE2000Of(const Pair& p) noexcept
         return 0.0f;
     bool widened = false;
     DoubleDouble precise{0.0, 0.0};
-    return rgbcolor::detail::nearestWithin(estimate, 0x1p-36, [&](double m) {
+    return rgbcolor::detail::nearestWithin(estimate, 0x1p-34, [&](double m) {
         if (!widened) {
             precise = rgbcolor::detail::withDoubleStepsOn(
                 p, [&rules](const Pair& q) { return deltaE2000In<DoubleDouble>(q, rules); });
