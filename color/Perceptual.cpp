@@ -85,16 +85,16 @@ Pair pairOf(const T& x, const T& y) noexcept
     return Pair{{x.L, x.a, x.b}, {y.L, y.a, y.b}};
 }
 
-// The distances of `count` pairs, with gradual underflow set once.
+// The differences `of` `count` pairs, with gradual underflow set once.
 template <class T>
-void distances(const T* a, const T* b, std::size_t count, float* out) noexcept
+void distances(const T* a, const T* b, std::size_t count, float* out, float (*of)(const Pair&)) noexcept
 {
     if (count == 0)
         return;
     // cppcheck-suppress unusedVariable ; it holds the mode for the loop
     const rgbcolor::detail::GradualUnderflow mode;
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = distanceOf(pairOf(a[i], b[i]));
+        out[i] = of(pairOf(a[i], b[i]));
 }
 
 } // namespace
@@ -111,12 +111,12 @@ float rgbcolor::deltaEOK(const Oklab& x, const Oklab& y) noexcept
 
 void rgbcolor::deltaE76(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept
 {
-    distances(a, b, count, out);
+    distances(a, b, count, out, distanceOf);
 }
 
 void rgbcolor::deltaEOK(const Oklab* a, const Oklab* b, std::size_t count, float* out) noexcept
 {
-    distances(a, b, count, out);
+    distances(a, b, count, out, distanceOf);
 }
 
 namespace {
@@ -623,7 +623,9 @@ struct Working<double> {
     {
         return std::sqrt(x);
     }
-    // atan(q / p) in degrees, 0 <= q <= p, p > 0.
+    // atan(q / p) in degrees, 0 <= q <= p, p > 0. For doubles c p is not
+    // exact as it is for floats: its rounding adds at most 2^-53 to u, 57
+    // roundings of a degree beside atanEstimate()'s 2^-50.
     static double atan(double q, double p) noexcept
     {
         return atanEstimate(p, q);
@@ -863,15 +865,15 @@ HueRules hueRulesOf(const Pair& p) noexcept
 //   elsewhere as sqrt(2 (C1' C2' - D)), with the sign of dh';
 // - dL' = L2 - L1 and L-bar - 50 from sums of floats.
 // Since dC'^2 + dH'^2 = d'^2, dC' / S_C is within 120 roundings of d' /
-// S_C, and S_H <= S_C. Each hue is within 1,900 roundings of a degree
-// (atanEstimate()'s 2^-50, (1 + G)'s 16 roundings turned into an angle, and
-// the turns into the octant), their mean within 2,260, so cos and sin of
-// the mean hue within 44 and T, from them by the multiple angles, within
-// 380. T is at least 1 - 0.93 = 0.07, so S_H is within 22 + 380 / 0.07 <
-// 5,500 roundings of itself, and R_T within 320. The sum dL^2 + dC^2 +
-// dH^2 + R_T dC dH, with |R_T| <= 2 sin 60 degrees, is at least 1 - |R_T| /
-// 2 > 0.13 times dL^2 + dC^2 + dH^2, so its error is within 113,000
-// roundings, 2^-36.2, of it, and the root's within 2^-37.2: inside the
+// S_C, and S_H <= S_C. Each hue is within 2,000 roundings of a degree
+// (Working::atan()'s, (1 + G)'s 16 roundings turned into an angle, and the
+// turns into the octant), their mean within 2,360, so cos and sin of the
+// mean hue within 46 and T, from them by the multiple angles, within 400.
+// T is at least 1 - 0.93 = 0.07, so S_H is within 22 + 400 / 0.07 < 5,800
+// roundings of itself, and R_T within 330. The sum dL^2 + dC^2 + dH^2 +
+// R_T dC dH, with |R_T| <= 2 sin 60 degrees, is at least 1 - |R_T| / 2 >
+// 0.13 times dL^2 + dC^2 + dH^2, so its error is within 119,000
+// roundings, 2^-36.1, of it, and the root's within 2^-37.1: inside the
 // 2^-34 that the estimate is taken to. (Measured against MPFR, 2^-49.4.)
 // In double-double the same steps are 2^-51 smaller, within 2^-80.
 template <class R>
@@ -989,10 +991,5 @@ float rgbcolor::deltaE2000(const Lab& x, const Lab& y) noexcept
 
 void rgbcolor::deltaE2000(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept
 {
-    if (count == 0)
-        return;
-    // cppcheck-suppress unusedVariable ; it holds the mode for the loop
-    const rgbcolor::detail::GradualUnderflow mode;
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = deltaE2000Of(pairOf(a[i], b[i]));
+    distances(a, b, count, out, deltaE2000Of);
 }
