@@ -56,31 +56,12 @@ float inDouble(float x, float y, float z, F f) noexcept
 #endif
 }
 
-/// f(x, y) for two doubles, where `f` is double or double-double arithmetic
-/// whose every step must round to double, as double-double's exact sums and
-/// products need. On x87 the precision control is set to double around it,
-/// as in inDouble(); the operands and both halves of the result pass through
-/// the control word's asm statements.
-template <class Result, class F>
-Result withDoubleSteps(double x, double y, F f) noexcept
-{
-#if RGBCOLOR_X87
-    unsigned short control = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    const unsigned short doublePrecision = static_cast<unsigned short>((control & ~0x300u) | 0x200u);
-    __asm__ volatile("fldcw %2" : "+m"(x), "+m"(y) : "m"(doublePrecision));
-    Result result = f(x, y);
-    __asm__ volatile("fldcw %2" : "+m"(result.hi), "+m"(result.lo) : "m"(control));
-    return result;
-#else
-    return f(x, y);
-#endif
-}
-
-/// f(operands) for a plain object of floats, where `f` is double or
-/// double-double arithmetic whose every step must round to double, as in
-/// withDoubleSteps(); the whole object and the result pass through the
-/// control word's asm statements, so that no step on them leaves them.
+/// f(operands) for a plain object of floats or doubles, where `f` is double
+/// or double-double arithmetic whose every step must round to double, as
+/// double-double's exact sums and products need. On x87 the precision
+/// control is set to double around it, as in inDouble(); the whole object
+/// and the result pass through the control word's asm statements, so that
+/// no step on them leaves them.
 template <class T, class F>
 auto withDoubleStepsOn(T operands, F f) noexcept -> decltype(f(operands))
 {
@@ -95,6 +76,20 @@ auto withDoubleStepsOn(T operands, F f) noexcept -> decltype(f(operands))
 #else
     return f(operands);
 #endif
+}
+
+/// Two doubles, the operands of withDoubleSteps().
+struct DoubleOperands {
+    double x;
+    double y;
+};
+
+/// f(x, y) for two doubles, as withDoubleStepsOn() runs it.
+template <class Result, class F>
+Result withDoubleSteps(double x, double y, F f) noexcept
+{
+    return withDoubleStepsOn(DoubleOperands{x, y},
+                             [&f](const DoubleOperands& o) -> Result { return f(o.x, o.y); });
 }
 
 } // namespace detail
