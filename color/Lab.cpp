@@ -15,6 +15,7 @@
 #include "detail/Polynomial.h"
 #include "detail/Precision.h"
 #include "detail/Simd.h"
+#include "detail/Spaces.h"
 #include "detail/Underflow.h"
 
 #include <cmath>
@@ -28,6 +29,8 @@ namespace {
 using rgbcolor::detail::bitsOf;
 using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
+using rgbcolor::detail::isNamed;
+using rgbcolor::detail::isXYZ;
 using rgbcolor::detail::valueOfPattern;
 using rgbcolor::detail::perceptual::Inputs;
 using rgbcolor::detail::perceptual::Integer;
@@ -78,8 +81,9 @@ Estimate combination(const double (&w)[3], const double c[3]) noexcept
 }
 
 /// The values of colour c, or of a grey, where `grey`: every row of a
-/// space with the D65 white (all but XYZ) sums to 1 exactly, so a grey's
-/// three values are its component, and their differences 0.
+/// space whose (1, 1, 1) is white (all but the XYZ spaces) sums to 1
+/// exactly, so a grey's three values are its component, and their
+/// differences 0.
 Values valuesOf(const Inputs& in, const double c[3], bool grey) noexcept
 {
     Values v{};
@@ -1257,11 +1261,6 @@ Triple unflushed(const Triple& t, F f) noexcept
     return rgbcolor::detail::unflushedComponents(t, f);
 }
 
-bool known(rgbcolor::Primaries p) noexcept
-{
-    return static_cast<unsigned>(p) <= static_cast<unsigned>(rgbcolor::Primaries::xyz);
-}
-
 bool known(rgbcolor::White w) noexcept
 {
     return w == rgbcolor::White::D50 || w == rgbcolor::White::D65;
@@ -1282,7 +1281,7 @@ Triple toSpace(Kind kind, const Inputs& in, const rgbcolor::RGBColor& c, rgbcolo
     return unflushed(Triple{{c.r, c.g, c.b}}, [&](const Triple& t) {
         if (!finite(t))
             return nans;
-        const bool grey = from != rgbcolor::Primaries::xyz && t.v[0] == t.v[1] && t.v[1] == t.v[2];
+        const bool grey = !isXYZ(from) && t.v[0] == t.v[1] && t.v[1] == t.v[2];
         return forward(kind, in, t, grey);
     });
 }
@@ -1293,37 +1292,11 @@ rgbcolor::RGBColor fromSpace(Kind kind, const Map& map, const Triple& x) noexcep
     return rgbcolor::RGBColor(c.v[0], c.v[1], c.v[2]);
 }
 
-/// Row i of a linear map of c, decided exactly: the sign of sum_j n_ij c_j
-/// - d_i m.
-RGBCOLOR_COLD float exactRow(const Map& map, const double c[3], int i, float lo, float hi) noexcept
-{
-    Signed sum = signedOf(0.0);
-    for (int j = 0; j < 3; ++j)
-        sum = sum + signedOf(map.numerator[i][j]) * signedOf(c[j]);
-    const Signed d = {signedOf(map.denominator[i]).magnitude, false};
-    return nearestBy(lo, hi, [&](double m) { return signOf(sum - d * signedOf(m)); });
-}
-
 } // namespace
-
-RGBColor rgbcolor::detail::perceptual::mapped(const Map& map, const RGBColor& colour) noexcept
-{
-    const Triple t = unflushed(Triple{{colour.r, colour.g, colour.b}}, [&](const Triple& x) {
-        if (!finite(x))
-            return nans;
-        const double c[3] = {x.v[0], x.v[1], x.v[2]};
-        Triple out{};
-        for (int i = 0; i < 3; ++i)
-            out.v[i] = settle(combination(map.weight[i], c),
-                              [&](float lo, float hi) { return exactRow(map, c, i, lo, hi); });
-        return out;
-    });
-    return RGBColor(t.v[0], t.v[1], t.v[2]);
-}
 
 rgbcolor::Oklab rgbcolor::toOklab(const RGBColor& linear, Primaries from) noexcept
 {
-    if (!known(from))
+    if (!isNamed(from))
         return {notANumber, notANumber, notANumber};
     const Triple t = toSpace(Kind::oklab, detail::perceptual::oklabInputs[indexOf(from)], linear, from);
     return {t.v[0], t.v[1], t.v[2]};
@@ -1331,7 +1304,7 @@ rgbcolor::Oklab rgbcolor::toOklab(const RGBColor& linear, Primaries from) noexce
 
 rgbcolor::RGBColor rgbcolor::fromOklab(const Oklab& lab, Primaries to) noexcept
 {
-    if (!known(to))
+    if (!isNamed(to))
         return RGBColor(notANumber, notANumber, notANumber);
     return fromSpace(Kind::oklab, detail::perceptual::oklabToRGB[indexOf(to)], Triple{{lab.L, lab.a, lab.b}});
 }
@@ -1348,7 +1321,7 @@ rgbcolor::RGBColor rgbcolor::fromOkLCh(const OkLCh& lch, Primaries to) noexcept
 
 rgbcolor::Lab rgbcolor::toLab(const RGBColor& linear, Primaries from, White white) noexcept
 {
-    if (!known(from) || !known(white))
+    if (!isNamed(from) || !known(white))
         return {notANumber, notANumber, notANumber};
     const Triple t =
         toSpace(Kind::lab, detail::perceptual::labInputs[indexOf(white)][indexOf(from)], linear, from);
@@ -1357,7 +1330,7 @@ rgbcolor::Lab rgbcolor::toLab(const RGBColor& linear, Primaries from, White whit
 
 rgbcolor::RGBColor rgbcolor::fromLab(const Lab& lab, Primaries to, White white) noexcept
 {
-    if (!known(to) || !known(white))
+    if (!isNamed(to) || !known(white))
         return RGBColor(notANumber, notANumber, notANumber);
     return fromSpace(Kind::lab, detail::perceptual::labToRGB[indexOf(white)][indexOf(to)],
                      Triple{{lab.L, lab.a, lab.b}});
@@ -1376,16 +1349,15 @@ rgbcolor::RGBColor rgbcolor::fromLCh(const LCh& lch, Primaries to, White white) 
 void rgbcolor::toOklab(const RGBColor* in, std::size_t count, Oklab* out, Primaries from) noexcept
 {
     const auto one = [from](const RGBColor& c) { return toOklab(c, from); };
-    if (!known(from))
+    if (!isNamed(from))
         return eachBy(in, count, out, one);
-    rowsOf<false>(detail::perceptual::oklabInputs[indexOf(from)], from != Primaries::xyz, in, count, out,
-                  one);
+    rowsOf<false>(detail::perceptual::oklabInputs[indexOf(from)], !isXYZ(from), in, count, out, one);
 }
 
 void rgbcolor::fromOklab(const Oklab* in, std::size_t count, RGBColor* out, Primaries to) noexcept
 {
     const auto one = [to](const Oklab& c) { return fromOklab(c, to); };
-    if (!known(to))
+    if (!isNamed(to))
         return eachBy(in, count, out, one);
     inverseRowsOf<false>(detail::perceptual::oklabToRGB[indexOf(to)], in, count, out, one);
 }
@@ -1405,16 +1377,16 @@ void rgbcolor::fromOkLCh(const OkLCh* in, std::size_t count, RGBColor* out, Prim
 void rgbcolor::toLab(const RGBColor* in, std::size_t count, Lab* out, Primaries from, White white) noexcept
 {
     const auto one = [from, white](const RGBColor& c) { return toLab(c, from, white); };
-    if (!known(from) || !known(white))
+    if (!isNamed(from) || !known(white))
         return eachBy(in, count, out, one);
-    rowsOf<true>(detail::perceptual::labInputs[indexOf(white)][indexOf(from)], from != Primaries::xyz, in,
-                 count, out, one);
+    rowsOf<true>(detail::perceptual::labInputs[indexOf(white)][indexOf(from)], !isXYZ(from), in, count, out,
+                 one);
 }
 
 void rgbcolor::fromLab(const Lab* in, std::size_t count, RGBColor* out, Primaries to, White white) noexcept
 {
     const auto one = [to, white](const Lab& c) { return fromLab(c, to, white); };
-    if (!known(to) || !known(white))
+    if (!isNamed(to) || !known(white))
         return eachBy(in, count, out, one);
     inverseRowsOf<true>(detail::perceptual::labToRGB[indexOf(white)][indexOf(to)], in, count, out, one);
 }

@@ -6,8 +6,8 @@
 
 #include "Primaries.h"
 #include "SRGB.h"
-#include "detail/PerceptualTable.h"
 #include "detail/Polynomial.h"
+#include "detail/Spaces.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,6 +17,8 @@ namespace {
 
 using rgbcolor::MixSpace;
 using rgbcolor::RGBColor;
+using rgbcolor::detail::isNamed;
+using rgbcolor::detail::isXYZ;
 using rgbcolor::detail::nearestRatio;
 using rgbcolor::detail::Polynomial;
 using Factor = Polynomial::Factor;
@@ -90,8 +92,7 @@ Coordinates toSpace(const RGBColor& c, MixSpace s) noexcept
     }
     case MixSpace::xyzD50:
     default: {
-        const RGBColor x =
-            rgbcolor::detail::perceptual::mapped(rgbcolor::detail::perceptual::rec709ToXYZD50, c);
+        const RGBColor x = rgbcolor::convert(c, rgbcolor::Primaries::rec709, rgbcolor::Primaries::xyzD50);
         return {{x.r, x.g, x.b}};
     }
     }
@@ -122,8 +123,8 @@ RGBColor fromSpace(const Coordinates& x, MixSpace s) noexcept
                                  rgbcolor::Primaries::rec709);
     case MixSpace::xyzD50:
     default:
-        return rgbcolor::detail::perceptual::mapped(rgbcolor::detail::perceptual::xyzD50ToRec709,
-                                                    RGBColor(x.v[0], x.v[1], x.v[2]));
+        return rgbcolor::convert(RGBColor(x.v[0], x.v[1], x.v[2]), rgbcolor::Primaries::xyzD50,
+                                 rgbcolor::Primaries::rec709);
     }
 }
 
@@ -230,19 +231,14 @@ float clamped(float x) noexcept
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
 }
 
-bool known(rgbcolor::Primaries p) noexcept
-{
-    return static_cast<unsigned>(p) <= static_cast<unsigned>(rgbcolor::Primaries::xyz);
-}
-
 } // namespace
 
 RGBColor rgbcolor::toGamut(const RGBColor& linear, Primaries from, Primaries to) noexcept
 {
-    if (!known(from) || !known(to) || !std::isfinite(linear.r) || !std::isfinite(linear.g) ||
+    if (!isNamed(from) || !isNamed(to) || !std::isfinite(linear.r) || !std::isfinite(linear.g) ||
         !std::isfinite(linear.b))
         return RGBColor(notANumber, notANumber, notANumber);
-    if (to == Primaries::xyz)
+    if (isXYZ(to))
         return convert(linear, from, to);
     const OkLCh origin = toOkLCh(linear, from);
     if (origin.L >= 1.0f)

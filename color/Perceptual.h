@@ -166,8 +166,8 @@ inline bool operator!=(const HWB& x, const HWB& y) noexcept
 // is settled, and a value that may be rational is found out exactly. The
 // brackets stop at 2^-1100 of the value, where its middle decides: no
 // colour is known that comes that near a midpoint without being one. A
-// colour's XYZ is the exact one of Primaries (with the D65 white, ACEScg's
-// adapted by Bradford's), and:
+// colour's XYZ is the exact one of Primaries (with the D65 white, ACEScg's,
+// ProPhoto's and XYZ D50's adapted by Bradford's), and:
 // - Oklab is CSS Color 4's: its XYZ-to-LMS and LMS'-to-Oklab matrices,
 //   read as exact decimals, with each row of the first divided by its
 //   product with the D65 white (0.3127/0.3290, 1, 0.3583/0.3290), so that

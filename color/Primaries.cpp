@@ -7,6 +7,7 @@
 #include "detail/PrimariesTable.h"
 #include "detail/Rows.h"
 #include "detail/Simd.h"
+#include "detail/Spaces.h"
 #include "detail/Steps.h"
 #include "detail/Underflow.h"
 
@@ -25,6 +26,7 @@ namespace {
 using rgbcolor::detail::bitsOf;
 using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
+using rgbcolor::detail::isNamed;
 #if RGBCOLOR_AVX2
 using rgbcolor::detail::hasAVX2;
 using rgbcolor::detail::loadEight;
@@ -161,13 +163,7 @@ void convertInto(const Matrix& m, const float* in, float* out) noexcept
     out[2] = c[2];
 }
 
-// Whether p names one of the spaces.
-bool known(rgbcolor::Primaries p) noexcept
-{
-    return static_cast<unsigned>(p) <= static_cast<unsigned>(rgbcolor::Primaries::xyz);
-}
-
-// The conversion between two spaces that known() names.
+// The conversion between two spaces that isNamed() names.
 const Matrix& matrixOf(rgbcolor::Primaries from, rgbcolor::Primaries to) noexcept
 {
     return matrices[static_cast<int>(from)][static_cast<int>(to)];
@@ -450,7 +446,7 @@ float* componentsOf(RGBColor* c) noexcept
 
 rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Primaries to) noexcept
 {
-    if (!known(from) || !known(to))
+    if (!isNamed(from) || !isNamed(to))
         return RGBColor(std::numeric_limits<float>::quiet_NaN());
     if (from == to)
         return color;
@@ -465,7 +461,7 @@ rgbcolor::RGBColor rgbcolor::convert(const RGBColor& color, Primaries from, Prim
 void rgbcolor::convert(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
                        Primaries to) noexcept
 {
-    if (!known(from) || !known(to)) {
+    if (!isNamed(from) || !isNamed(to)) {
         for (std::size_t i = 0; i < count; ++i)
             out[i] = RGBColor(std::numeric_limits<float>::quiet_NaN());
         return;
@@ -693,7 +689,7 @@ const float* pq10Floats() noexcept
 void rgbcolor::toHDR10(const RGBColor* linear, std::size_t count, std::uint32_t* pixels, Primaries from,
                        float whiteNits) noexcept
 {
-    if (!known(from)) {
+    if (!isNamed(from)) {
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = wordOf(0, 0, 0);
         return;
@@ -726,7 +722,7 @@ void rgbcolor::fromHDR10(const std::uint32_t* pixels, std::size_t count, RGBColo
                          float whiteNits) noexcept
 {
     float* out = componentsOf(linear);
-    if (!known(to) || !(whiteNits > 0.0f && whiteNits <= std::numeric_limits<float>::max())) {
+    if (!isNamed(to) || !(whiteNits > 0.0f && whiteNits <= std::numeric_limits<float>::max())) {
         for (std::size_t k = 0; k < 3 * count; ++k)
             out[k] = std::numeric_limits<float>::quiet_NaN();
         return;

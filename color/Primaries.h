@@ -15,10 +15,12 @@
 namespace rgbcolor {
 
 /// The primaries, and white, of a linear RGB space: Rec. 709 (and sRGB),
-/// Display P3, Rec. 2020, ACEScg (ACES AP1) and CIE XYZ. All have the D65
-/// white but ACEScg, whose white is ACES's; between the two, the Bradford
-/// adaptation applies, as colour management systems do.
-enum class Primaries { rec709, displayP3, rec2020, acesCG, xyz };
+/// Display P3, Rec. 2020, ACEScg (ACES AP1), CIE XYZ, Adobe RGB (1998),
+/// ProPhoto RGB (ROMM RGB) and CIE XYZ with the D50 white. ACEScg's white is
+/// ACES's; ProPhoto's and XYZ D50's are CSS Color 4's D50, chromaticity
+/// (0.3457, 0.3585); the others' is D65. Between two whites, the Bradford
+/// adaptation applies, as colour management systems and CSS do.
+enum class Primaries { rec709, displayP3, rec2020, acesCG, xyz, a98, proPhoto, xyzD50 };
 
 /// `color` in linear light of primaries `from`, in those of `to`: each
 /// component the float nearest to the exact combination of the input's

@@ -86,7 +86,7 @@ TEST(Convert, SpecialValues)
 TEST(Convert, SpacesThatAreNotNamedGiveNaN)
 {
     const RGBColor c(0.25f, 0.5f, 0.75f);
-    for (const int value : {5, -1, 1000}) {
+    for (const int value : {8, -1, 1000}) {
         const auto unnamed = static_cast<Primaries>(value);
         const std::pair<Primaries, Primaries> pairs[] = {
             {unnamed, Primaries::rec709}, {Primaries::rec709, unnamed}, {unnamed, unnamed}};
@@ -113,7 +113,7 @@ TEST(Convert, SpacesThatAreNotNamedGiveNaN)
 TEST(Convert, OwnPrimariesAndRowsInPlace)
 {
     const RGBColor odd(fromBits(0x7FC01234u), -0.0f, 3e38f);
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < 8; ++p) {
         const RGBColor back = rgbcolor::convert(odd, static_cast<Primaries>(p), static_cast<Primaries>(p));
         EXPECT_TRUE(bits(back.r) == 0x7FC01234u && bits(back.g) == 0x80000000u && back.b == 3e38f) << p;
     }
@@ -170,8 +170,8 @@ TEST(Convert, RowsGiveWhatOneColourGivesAtTheEdgesOfTheirFastPath)
         in.emplace_back((signs & 1u) != 0 ? -0.0f : 0.0f, (signs & 2u) != 0 ? -0.0f : 0.0f,
                         (signs & 4u) != 0 ? -0.0f : 0.0f);
     std::vector<RGBColor> out(in.size());
-    for (int from = 0; from < 5; ++from) {
-        for (int to = 0; to < 5; ++to) {
+    for (int from = 0; from < 8; ++from) {
+        for (int to = 0; to < 8; ++to) {
             rgbcolor::convert(in.data(), in.size(), out.data(), static_cast<Primaries>(from),
                               static_cast<Primaries>(to));
             for (std::size_t k = 0; k < in.size(); ++k) {
@@ -230,7 +230,7 @@ TEST(HDR10, LongRowsGiveWhatEachColourGivesAlone)
         c = RGBColor(r, g, pick());
     }
     std::vector<std::uint32_t> words(in.size());
-    for (int from = 0; from < 5; ++from) {
+    for (int from = 0; from < 8; ++from) {
         for (const float nits : {203.0f, 1000.0f}) {
             rgbcolor::toHDR10(in.data(), in.size(), words.data(), static_cast<Primaries>(from), nits);
             for (std::size_t k = 0; k < in.size(); ++k) {

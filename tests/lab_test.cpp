@@ -38,7 +38,8 @@ using namespace rational;
 
 namespace {
 
-const char* const names[5] = {"rec709", "displayP3", "rec2020", "acesCG", "xyz"};
+const char* const names[spaceCount] = {"rec709", "displayP3", "rec2020",  "acesCG",
+                                       "xyz",    "a98",       "proPhoto", "xyzD50"};
 
 } // namespace
 namespace {
@@ -51,7 +52,6 @@ const char* const xyzToLMS[3][3] = {{"0.8190224379967030", "0.3619062600528904",
 const char* const lmsToOklab[3][3] = {{"0.2104542683093140", "0.7936177747023054", "-0.0040720430116193"},
                                       {"1.9779985324311684", "-2.4285922420485799", "0.4505937096174110"},
                                       {"0.0259040424655478", "0.7827717124575296", "-0.8086757549230774"}};
-const char* const d50[2] = {"0.3457", "0.3585"};
 
 Matrix3 decimals(const char* const (&m)[3][3])
 {
@@ -195,8 +195,8 @@ void printPerceptual()
     std::printf(
         "// SPDX-License-Identifier: MIT\n// Made by rgbcolor_primaries_test --print-perceptual.\n\n");
     std::printf("// Linear RGB of each space, in the order of Primaries, to LMS.\n");
-    std::printf("const Inputs oklabInputs[5] = {\n");
-    for (std::size_t k = 0; k < 5; ++k) {
+    std::printf("const Inputs oklabInputs[%zu] = {\n", spaceCount);
+    for (std::size_t k = 0; k < spaceCount; ++k) {
         std::printf("    // %s\n", names[k]);
         printInputs(toInputs(adjustedXYZToLMS(), k), "    ");
         std::printf(",\n");
@@ -205,17 +205,17 @@ void printPerceptual()
     printMap(adjustedLMSToOklab(), false, "");
     std::printf(";\n\n// Oklab to LMS', over one denominator.\nconst Map oklabToCubeRoots = ");
     printMap(adjugate::inverse(adjustedLMSToOklab()), true, "");
-    std::printf(";\n\n// LMS to linear RGB of each space.\nconst Map oklabToRGB[5] = {\n");
-    for (std::size_t k = 0; k < 5; ++k) {
+    std::printf(";\n\n// LMS to linear RGB of each space.\nconst Map oklabToRGB[%zu] = {\n", spaceCount);
+    for (std::size_t k = 0; k < spaceCount; ++k) {
         std::printf("    // %s\n    ", names[k]);
         printMap(adjugate::inverse(toInputs(adjustedXYZToLMS(), k)), false, "    ");
         std::printf(",\n");
     }
     std::printf("};\n\n// Linear RGB of each space to X/Xn, Y/Yn and Z/Zn, for D65 and D50.\n");
-    std::printf("const Inputs labInputs[2][5] = {\n");
+    std::printf("const Inputs labInputs[2][%zu] = {\n", spaceCount);
     for (std::size_t w = 0; w < 2; ++w) {
         std::printf("  {\n");
-        for (std::size_t k = 0; k < 5; ++k) {
+        for (std::size_t k = 0; k < spaceCount; ++k) {
             std::printf("    // %s, %s\n", names[k], w == 0 ? "D65" : "D50");
             printInputs(toInputs(xyzToLabInputs(w), k), "    ");
             std::printf(",\n");
@@ -223,21 +223,17 @@ void printPerceptual()
         std::printf("  },\n");
     }
     std::printf("};\n\n// X/Xn, Y/Yn and Z/Zn to linear RGB of each space, for D65 and D50.\n");
-    std::printf("const Map labToRGB[2][5] = {\n");
+    std::printf("const Map labToRGB[2][%zu] = {\n", spaceCount);
     for (std::size_t w = 0; w < 2; ++w) {
         std::printf("  {\n");
-        for (std::size_t k = 0; k < 5; ++k) {
+        for (std::size_t k = 0; k < spaceCount; ++k) {
             std::printf("    // %s, %s\n    ", names[k], w == 0 ? "D65" : "D50");
             printMap(adjugate::inverse(toInputs(xyzToLabInputs(w), k)), false, "    ");
             std::printf(",\n");
         }
         std::printf("  },\n");
     }
-    std::printf("};\n\n// Linear Rec. 709 to D50 XYZ, and back.\nconst Map rec709ToXYZD50 = ");
-    printMap(rec709ToXYZD50(), false, "");
-    std::printf(";\nconst Map xyzD50ToRec709 = ");
-    printMap(adjugate::inverse(rec709ToXYZD50()), false, "");
-    std::printf(";\n");
+    std::printf("};\n");
 }
 
 } // namespace
@@ -292,7 +288,7 @@ void expectInputs(const table::Inputs& inputs, const Matrix3& m, const std::stri
 TEST(PerceptualDerivation, TableHoldsTheMapsOfASecondDerivation)
 {
     const Matrix3 lms = adjustedXYZToLMS();
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < spaceCount; ++k) {
         expectInputs(table::oklabInputs[k], toInputs(lms, k, true), std::string("Oklab from ") + names[k]);
         expectMap(table::oklabToRGB[k], inverseBySolving(toInputs(lms, k, true)),
                   std::string("Oklab to ") + names[k]);
@@ -303,8 +299,6 @@ TEST(PerceptualDerivation, TableHoldsTheMapsOfASecondDerivation)
             expectMap(table::labToRGB[w][k], inverseBySolving(m), what + " to");
         }
     }
-    expectMap(table::rec709ToXYZD50, rec709ToXYZD50(true), "Rec. 709 to D50 XYZ");
-    expectMap(table::xyzD50ToRec709, inverseBySolving(rec709ToXYZD50(true)), "D50 XYZ to Rec. 709");
     expectMap(table::oklabOutputs, adjustedLMSToOklab(), "LMS' to Oklab");
     expectMap(table::oklabToCubeRoots, inverseBySolving(adjustedLMSToOklab()), "Oklab to LMS'");
 }
@@ -326,10 +320,12 @@ TEST(PerceptualDerivation, AdjustmentsMakeWhiteAndGreysExactAndMoveLittle)
             EXPECT_LE(std::fabs(mpq_get_d((oklab[i][j] - cssOklab[i][j]).get())), 2e-16) << i << j;
         }
     }
-    // Every space with the D65 white, and ACEScg after its adaptation, maps
-    // (1, 1, 1) to inputs (1, 1, 1) in both spaces and under both whites,
-    // which the library's greys rely on; XYZ does not.
-    for (std::size_t k = 0; k < 4; ++k) {
+    // Every RGB space, after its adaptation where its white is not D65,
+    // maps (1, 1, 1) to inputs (1, 1, 1) in both spaces and under both
+    // whites, which the library's greys rely on; the XYZ spaces do not.
+    for (std::size_t k = 0; k < spaceCount; ++k) {
+        if (isXYZ(k))
+            continue;
         for (const Matrix3& m : {toInputs(lms, k, true), toInputs(xyzToLabInputs(0, true), k, true),
                                  toInputs(xyzToLabInputs(1, true), k, true)}) {
             for (std::size_t i = 0; i < 3; ++i)
@@ -632,7 +628,7 @@ std::vector<Case> allCases()
 {
     std::vector<Case> all;
     const Matrix3 lms = adjustedXYZToLMS();
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < spaceCount; ++k) {
         const Matrix3 m = toInputs(lms, k, true);
         all.push_back({false, 0, k, m, inverseBySolving(m), doublesOf(m), doublesOf(adjustedLMSToOklab())});
         for (std::size_t w = 0; w < 2; ++w) {
@@ -900,7 +896,7 @@ TEST(Perceptual, BreakExactTiesToEven)
     // about half of them the wrong way.
     std::size_t ties = 0;
     for (const Case& k : cases()) {
-        if (!k.lab || k.k == 4)
+        if (!k.lab || isXYZ(k.k))
             continue;
         for (unsigned long odd = 689; odd < 1376; odd += 2) {
             for (const int e : {-24, -30, -40}) {
@@ -918,7 +914,7 @@ TEST(Perceptual, BreakExactTiesToEven)
     // Back from Oklab, a grey L = k 2^-9 for odd k in [257, 322] has the
     // midpoint L^3 in every component.
     for (const Case& k : cases()) {
-        if (k.lab || k.k == 4)
+        if (k.lab || isXYZ(k.k))
             continue;
         for (unsigned odd = 257; odd <= 322; odd += 2) {
             const std::array<float, 3> x = {std::ldexp(static_cast<float>(odd), -9), 0.0f, 0.0f};
@@ -933,7 +929,7 @@ TEST(Perceptual, BreakExactTiesToEven)
 TEST(Perceptual, WhiteAndGreysAreExactlyAchromatic)
 {
     for (const Case& k : cases()) {
-        if (k.k == 4)
+        if (isXYZ(k.k))
             continue;
         const float top = k.lab ? 100.0f : 1.0f;
         const std::array<float, 3> white = k.to(rgbcolor::RGBColor(1.0f, 1.0f, 1.0f));
@@ -989,7 +985,7 @@ TEST(Perceptual, NonFiniteInputAndUnknownChoicesGiveNaNs)
               std::array<float, 3>{0.5f, 0.0f, -inf}})
             EXPECT_TRUE(allNaN(componentsOf(k.from(x)))) << k.name() << " back from " << text(x);
     }
-    const auto bad = static_cast<Primaries>(7);
+    const auto bad = static_cast<Primaries>(8);
     const auto badWhite = static_cast<White>(9);
     const rgbcolor::RGBColor grey(0.5f, 0.5f, 0.5f);
     const Oklab o = rgbcolor::toOklab(grey, bad);

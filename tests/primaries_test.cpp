@@ -39,7 +39,8 @@ namespace table = rgbcolor::detail::primaries;
 
 namespace {
 
-const char* const names[5] = {"rec709", "displayP3", "rec2020", "acesCG", "xyz"};
+const char* const names[spaceCount] = {"rec709", "displayP3", "rec2020",  "acesCG",
+                                       "xyz",    "a98",       "proPhoto", "xyzD50"};
 
 } // namespace
 
@@ -49,8 +50,8 @@ TEST(PrimariesDerivation, TableHoldsTheMatricesOfASecondDerivation)
     mpz_t d;
     mpz_init(n);
     mpz_init(d);
-    for (std::size_t from = 0; from < 5; ++from) {
-        for (std::size_t to = 0; to < 5; ++to) {
+    for (std::size_t from = 0; from < spaceCount; ++from) {
+        for (std::size_t to = 0; to < spaceCount; ++to) {
             if (from == to)
                 continue;
             const Matrix3 expected = elimination::conversion(from, to);
@@ -77,23 +78,30 @@ TEST(PrimariesDerivation, TableHoldsTheMatricesOfASecondDerivation)
 
 TEST(PrimariesDerivation, WhiteAndPrimariesLandWhereTheStandardsPutThem)
 {
-    // D65 white is RGB (1, 1, 1) in every D65 space, and Rec. 709's red
-    // primary has the chromaticity (0.64, 0.33).
-    for (std::size_t k = 0; k < 3; ++k) {
-        const Vector w = product(elimination::toD65(k), Vector{Q(1, 1), Q(1, 1), Q(1, 1)});
-        const Vector expected = xyzOf(d65);
+    // RGB (1, 1, 1) is D65 white in every RGB space, after Bradford's
+    // adaptation from ACES's white or D50 where the space has those, and
+    // D50 white in XYZ D50 lands on D65 white too.
+    const Vector d65White = xyzOf(d65);
+    for (std::size_t k = 0; k < spaceCount; ++k) {
+        const Vector white = isXYZ(k) ? xyzOf(spaces[k].white) : Vector{Q(1, 1), Q(1, 1), Q(1, 1)};
+        const Vector first = product(adjugate::toD65(k), white);
+        const Vector second = product(elimination::toD65(k), white);
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_TRUE(w[i] == expected[i]) << names[k];
+            EXPECT_TRUE(first[i] == d65White[i] && second[i] == d65White[i]) << names[k] << ", " << i;
     }
-    const Matrix3 m = elimination::toD65(0);
-    const Q sum = m[0][0] + m[1][0] + m[2][0];
-    EXPECT_TRUE(m[0][0] / sum == Q("0.64"));
-    EXPECT_TRUE(m[1][0] / sum == Q("0.33"));
-    // ACEScg white, (1, 1, 1), lands on D65 after the adaptation.
-    const Vector aces = product(adjugate::toD65(3), Vector{Q(1, 1), Q(1, 1), Q(1, 1)});
-    const Vector white = xyzOf(d65);
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_TRUE(aces[i] == white[i]) << "ACEScg white, " << i;
+    // A primary has its standard's chromaticity in XYZ of the space's own
+    // white: Rec. 709's red, Adobe RGB's green and ProPhoto's blue.
+    const struct {
+        std::size_t space;
+        std::size_t primary;
+        const char* x;
+        const char* y;
+    } primaries[] = {{0, 0, "0.64", "0.33"}, {5, 1, "0.21", "0.71"}, {6, 2, "0.036598", "0.000105"}};
+    for (const auto& p : primaries) {
+        const Matrix3 m = elimination::toXYZ(spaces[p.space], spaces[p.space].white);
+        const Q sum = m[0][p.primary] + m[1][p.primary] + m[2][p.primary];
+        EXPECT_TRUE(m[0][p.primary] / sum == Q(p.x) && m[1][p.primary] / sum == Q(p.y)) << names[p.space];
+    }
 }
 
 namespace {
@@ -236,8 +244,8 @@ TEST(Primaries, SearchedHardCasesAreCorrectlyRounded)
     std::mt19937 random(2026);
     std::size_t doubleOnlyWrong = 0;
     std::size_t total = 0;
-    for (std::size_t from = 0; from < 5; ++from) {
-        for (std::size_t to = 0; to < 5; ++to) {
+    for (std::size_t from = 0; from < spaceCount; ++from) {
+        for (std::size_t to = 0; to < spaceCount; ++to) {
             if (from == to)
                 continue;
             const Matrix3 m = elimination::conversion(from, to);
@@ -290,8 +298,8 @@ TEST(Primaries, RandomColoursAreTheNearestFloats)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> component(-0.5f, 2.0f);
-    for (std::size_t from = 0; from < 5; ++from) {
-        for (std::size_t to = 0; to < 5; ++to) {
+    for (std::size_t from = 0; from < spaceCount; ++from) {
+        for (std::size_t to = 0; to < spaceCount; ++to) {
             if (from == to)
                 continue;
             const Matrix3 m = elimination::conversion(from, to);
@@ -364,13 +372,13 @@ void printPrimaries()
     std::printf("// SPDX-License-Identifier: MIT\n// Made by rgbcolor_primaries_test --print-primaries.\n\n");
     std::printf("// matrices[from][to]: each row's coefficients numerator / denominator,\n"
                 "// exactly, and rounded to double; the diagonal is unused.\n");
-    std::printf("const Matrix matrices[5][5] = {\n");
+    std::printf("const Matrix matrices[%zu][%zu] = {\n", spaceCount, spaceCount);
     mpz_t common;
     mpz_init(common);
     const auto printInteger = [](mpz_srcptr value) { printParts(value, 4); };
-    for (std::size_t from = 0; from < 5; ++from) {
+    for (std::size_t from = 0; from < spaceCount; ++from) {
         std::printf("    {\n");
-        for (std::size_t to = 0; to < 5; ++to) {
+        for (std::size_t to = 0; to < spaceCount; ++to) {
             if (from == to) {
                 std::printf("        {}, // %s\n", names[from]);
                 continue;

@@ -116,22 +116,35 @@ private:
 using Vector = std::array<Q, 3>;
 using Matrix3 = std::array<Vector, 3>;
 
-// The standards' chromaticities, x and y of red, green, blue and white.
+// The standards' chromaticities, x and y of red, green, blue and white; the
+// two XYZ spaces have no primaries, only a white.
 struct Space {
     const char* primaries[3][2];
-    const char* white[2];
+    const char* const* white;
 };
 
 const char* const d65[2] = {"0.3127", "0.3290"};
+const char* const d50[2] = {"0.3457", "0.3585"};
 const char* const acesWhite[2] = {"0.32168", "0.33767"};
 
-// In the order of rgbcolor::Primaries; XYZ has no primaries.
-const Space spaces[4] = {
-    {{{"0.640", "0.330"}, {"0.300", "0.600"}, {"0.150", "0.060"}}, {d65[0], d65[1]}}, // Rec. 709
-    {{{"0.680", "0.320"}, {"0.265", "0.690"}, {"0.150", "0.060"}}, {d65[0], d65[1]}}, // Display P3
-    {{{"0.708", "0.292"}, {"0.170", "0.797"}, {"0.131", "0.046"}}, {d65[0], d65[1]}}, // Rec. 2020
-    {{{"0.713", "0.293"}, {"0.165", "0.830"}, {"0.128", "0.044"}}, {acesWhite[0], acesWhite[1]}}, // ACES AP1
+// The number of spaces, and each in the order of rgbcolor::Primaries.
+constexpr std::size_t spaceCount = 8;
+const Space spaces[spaceCount] = {
+    {{{"0.640", "0.330"}, {"0.300", "0.600"}, {"0.150", "0.060"}}, d65},                   // Rec. 709
+    {{{"0.680", "0.320"}, {"0.265", "0.690"}, {"0.150", "0.060"}}, d65},                   // Display P3
+    {{{"0.708", "0.292"}, {"0.170", "0.797"}, {"0.131", "0.046"}}, d65},                   // Rec. 2020
+    {{{"0.713", "0.293"}, {"0.165", "0.830"}, {"0.128", "0.044"}}, acesWhite},             // ACES AP1
+    {{}, d65},                                                                             // XYZ
+    {{{"0.6400", "0.3300"}, {"0.2100", "0.7100"}, {"0.1500", "0.0600"}}, d65},             // Adobe RGB (1998)
+    {{{"0.734699", "0.265301"}, {"0.159597", "0.840403"}, {"0.036598", "0.000105"}}, d50}, // ProPhoto
+    {{}, d50},                                                                             // XYZ, D50
 };
+
+// Whether space k is one of the XYZ spaces.
+inline bool isXYZ(std::size_t k)
+{
+    return spaces[k].primaries[0][0] == nullptr;
+}
 
 // Bradford's cone response matrix.
 const char* const bradford[3][3] = {
@@ -204,13 +217,14 @@ Matrix3 inverse(const Matrix3& m)
 // gives the white.
 Matrix3 toXYZ(const Space& s)
 {
+    const char* const* white = s.white;
     Matrix3 p;
     for (std::size_t j = 0; j < 3; ++j) {
         const Vector c = xyzOf(s.primaries[j]);
         for (std::size_t i = 0; i < 3; ++i)
             p[i][j] = c[i];
     }
-    const Vector scale = product(inverse(p), xyzOf(s.white));
+    const Vector scale = product(inverse(p), xyzOf(white));
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
             p[i][j] = p[i][j] * scale[j];
@@ -229,13 +243,12 @@ Matrix3 adaptation(const char* const from[2], const char* const to[2])
     return product(inverse(b), product(scale, b));
 }
 
-// RGB of space k, or XYZ for k = 4, to D65 XYZ.
+// RGB or XYZ of space k to D65 XYZ, adapted by Bradford's from another
+// white.
 Matrix3 toD65(std::size_t k)
 {
-    if (k == 4)
-        return identity();
-    const Matrix3 m = toXYZ(spaces[k]);
-    return k == 3 ? product(adaptation(acesWhite, d65), m) : m;
+    const Matrix3 m = isXYZ(k) ? identity() : toXYZ(spaces[k]);
+    return spaces[k].white == d65 ? m : product(adaptation(spaces[k].white, d65), m);
 }
 
 Matrix3 conversion(std::size_t from, std::size_t to)
@@ -298,14 +311,14 @@ Matrix3 toXYZ(const Space& s, const char* const white[2])
 
 Matrix3 toD65(std::size_t k)
 {
-    if (k == 4)
-        return identity();
-    if (k != 3)
-        return toXYZ(spaces[k], d65);
-    // AP1 to cone responses, scaled from ACES's white to D65's, and back.
+    const char* const* white = spaces[k].white;
+    Matrix3 m = isXYZ(k) ? identity() : toXYZ(spaces[k], white);
+    if (white == d65)
+        return m;
+    // To cone responses, scaled from the space's white to D65's, and back.
     const Matrix3 b = bradfordMatrix();
-    Matrix3 cone = product(b, toXYZ(spaces[3], acesWhite));
-    const Vector s = product(b, xyzOf(acesWhite));
+    Matrix3 cone = product(b, m);
+    const Vector s = product(b, xyzOf(white));
     const Vector d = product(b, xyzOf(d65));
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)

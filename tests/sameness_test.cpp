@@ -302,6 +302,34 @@ const Operation operations[] = {
          d.add(rgbcolor::convert(moderate(in.b), rgbcolor::Primaries::xyz, rgbcolor::Primaries::displayP3));
      },
      0x20C1D2B09FA1DBB4u},
+    // Adobe RGB and the two D50 spaces, which take Bradford's adaptation,
+    // one colour and rows of eight, and CIELAB and Oklab of them.
+    {"convert, Adobe RGB, ProPhoto and XYZ D50",
+     [](Digest& d, const Input& in) {
+         using rgbcolor::Primaries;
+         const RGBColor a = moderate(in.a);
+         const RGBColor b = moderate(in.b);
+         d.add(rgbcolor::convert(in.a, Primaries::a98, Primaries::rec709));
+         d.add(rgbcolor::convert(a, Primaries::proPhoto, Primaries::acesCG));
+         d.add(rgbcolor::convert(b, Primaries::rec2020, Primaries::xyzD50));
+         d.add(rgbcolor::convert(in.b, Primaries::xyzD50, Primaries::proPhoto));
+         const rgbcolor::Lab l = rgbcolor::toLab(b, Primaries::proPhoto);
+         const rgbcolor::Oklab o = rgbcolor::toOklab(a, Primaries::xyzD50);
+         d.add(RGBColor(l.L, l.a, l.b));
+         d.add(RGBColor(o.L, o.a, o.b));
+         d.add(rgbcolor::fromOklab({in.a.r, in.a.g, in.a.b}, Primaries::a98));
+         if ((bits(in.s) & 0x70u) != 0)
+             return;
+         const RGBColor row[8] = {in.a, in.b, a, b, RGBColor(a.r), RGBColor(b.g, a.b, 0.5f), -a, -b};
+         RGBColor out[8];
+         rgbcolor::convert(row, 8, out, Primaries::proPhoto, Primaries::a98);
+         for (const RGBColor& c : out)
+             d.add(c);
+         rgbcolor::convert(row, 8, out, Primaries::a98, Primaries::xyzD50);
+         for (const RGBColor& c : out)
+             d.add(c);
+     },
+     0xCE67135316F7A0E4u},
     {"toHDR10",
      [](Digest& d, const Input& in) {
          const RGBColor m[2] = {moderate(in.a), moderate(in.b)};

@@ -245,8 +245,8 @@ std::vector<Named> functionProbes()
     probes.push_back({"convert, one colour and rows", [&colours] {
                           std::vector<std::uint32_t> out;
                           std::vector<RGBColor> row(colours.size());
-                          for (int from = 0; from < 5; ++from) {
-                              for (int to = 0; to < 5; ++to) {
+                          for (int from = 0; from < 8; ++from) {
+                              for (int to = 0; to < 8; ++to) {
                                   const auto f = static_cast<Primaries>(from);
                                   const auto t = static_cast<Primaries>(to);
                                   for (const RGBColor& c : colours)
@@ -266,7 +266,7 @@ std::vector<Named> functionProbes()
                               all[k] = k | k << 10 | k << 20;
                           std::vector<RGBColor> back(all.size());
                           for (const float white : {203.0f, 1e-3f, 3e38f}) {
-                              for (int from = 0; from < 5; ++from) {
+                              for (int from = 0; from < 8; ++from) {
                                   rgbcolor::toHDR10(colours.data(), colours.size(), words.data(),
                                                     static_cast<Primaries>(from), white);
                                   out.insert(out.end(), words.begin(), words.end());
@@ -392,7 +392,7 @@ std::vector<Named> functionProbes()
              std::vector<rgbcolor::Oklab> ok(in.size());
              std::vector<rgbcolor::Lab> lab(in.size());
              std::vector<RGBColor> back(in.size());
-             for (int k = 0; k < 5; ++k) {
+             for (int k = 0; k < 8; ++k) {
                  const auto p = static_cast<rgbcolor::Primaries>(k);
                  const rgbcolor::White w = k % 2 == 0 ? rgbcolor::White::D50 : rgbcolor::White::D65;
                  rgbcolor::toOklab(in.data(), in.size(), ok.data(), p);

@@ -43,10 +43,6 @@ struct Inputs {
 
 #include "Perceptual.inc"
 
-/// The colour whose components are the floats nearest to the exact rows of
-/// `map` applied to c's; NaNs where a component of c is not finite.
-RGBColor mapped(const Map& map, const RGBColor& c) noexcept;
-
 } // namespace perceptual
 } // namespace detail
 } // namespace rgbcolor
