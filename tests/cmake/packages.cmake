@@ -19,7 +19,7 @@ else()
     set(config noconfig)
 endif()
 set(expected bin/colorpow bin/colorsum include/RGBColor.h include/rgbcolor/RGBColor.h include/rgbcolor/SRGB.h include/rgbcolor/Transfer.h include/rgbcolor/Primaries.h
-    include/rgbcolor/Perceptual.h
+    include/rgbcolor/Perceptual.h include/rgbcolor/CSS.h
     include/rgbcolor/charconv.h include/rgbcolor/format.h include/rgbcolor/fmt.h
     share/rgbcolor/source/RGBColor.cpp share/rgbcolor/source/detail/Precision.h
     ${LIBDIR}/pkgconfig/rgbcolor.pc

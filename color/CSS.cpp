@@ -1,0 +1,1456 @@
+// SPDX-License-Identifier: MIT
+#include "CSS.h"
+
+#include "Perceptual.h"
+#include "SRGB.h"
+#include "Transfer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+using rgbcolor::CSSColor;
+using rgbcolor::CSSForm;
+using rgbcolor::CSSSpace;
+using rgbcolor::Primaries;
+using rgbcolor::RGBColor;
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float largest = std::numeric_limits<float>::max();
+
+// ---------------------------------------------------------------------------
+// Keywords.
+
+// A named colour and its sRGB codes as 0xRRGGBB.
+struct Named {
+    std::string_view name;
+    std::uint32_t rgb;
+};
+
+// The named colours, in the byte order of their names.
+constexpr Named namedColours[] = {
+    {"aliceblue", 0xF0F8FF},
+    {"antiquewhite", 0xFAEBD7},
+    {"aqua", 0x00FFFF},
+    {"aquamarine", 0x7FFFD4},
+    {"azure", 0xF0FFFF},
+    {"beige", 0xF5F5DC},
+    {"bisque", 0xFFE4C4},
+    {"black", 0x000000},
+    {"blanchedalmond", 0xFFEBCD},
+    {"blue", 0x0000FF},
+    {"blueviolet", 0x8A2BE2},
+    {"brown", 0xA52A2A},
+    {"burlywood", 0xDEB887},
+    {"cadetblue", 0x5F9EA0},
+    {"chartreuse", 0x7FFF00},
+    {"chocolate", 0xD2691E},
+    {"coral", 0xFF7F50},
+    {"cornflowerblue", 0x6495ED},
+    {"cornsilk", 0xFFF8DC},
+    {"crimson", 0xDC143C},
+    {"cyan", 0x00FFFF},
+    {"darkblue", 0x00008B},
+    {"darkcyan", 0x008B8B},
+    {"darkgoldenrod", 0xB8860B},
+    {"darkgray", 0xA9A9A9},
+    {"darkgreen", 0x006400},
+    {"darkgrey", 0xA9A9A9},
+    {"darkkhaki", 0xBDB76B},
+    {"darkmagenta", 0x8B008B},
+    {"darkolivegreen", 0x556B2F},
+    {"darkorange", 0xFF8C00},
+    {"darkorchid", 0x9932CC},
+    {"darkred", 0x8B0000},
+    {"darksalmon", 0xE9967A},
+    {"darkseagreen", 0x8FBC8F},
+    {"darkslateblue", 0x483D8B},
+    {"darkslategray", 0x2F4F4F},
+    {"darkslategrey", 0x2F4F4F},
+    {"darkturquoise", 0x00CED1},
+    {"darkviolet", 0x9400D3},
+    {"deeppink", 0xFF1493},
+    {"deepskyblue", 0x00BFFF},
+    {"dimgray", 0x696969},
+    {"dimgrey", 0x696969},
+    {"dodgerblue", 0x1E90FF},
+    {"firebrick", 0xB22222},
+    {"floralwhite", 0xFFFAF0},
+    {"forestgreen", 0x228B22},
+    {"fuchsia", 0xFF00FF},
+    {"gainsboro", 0xDCDCDC},
+    {"ghostwhite", 0xF8F8FF},
+    {"gold", 0xFFD700},
+    {"goldenrod", 0xDAA520},
+    {"gray", 0x808080},
+    {"green", 0x008000},
+    {"greenyellow", 0xADFF2F},
+    {"grey", 0x808080},
+    {"honeydew", 0xF0FFF0},
+    {"hotpink", 0xFF69B4},
+    {"indianred", 0xCD5C5C},
+    {"indigo", 0x4B0082},
+    {"ivory", 0xFFFFF0},
+    {"khaki", 0xF0E68C},
+    {"lavender", 0xE6E6FA},
+    {"lavenderblush", 0xFFF0F5},
+    {"lawngreen", 0x7CFC00},
+    {"lemonchiffon", 0xFFFACD},
+    {"lightblue", 0xADD8E6},
+    {"lightcoral", 0xF08080},
+    {"lightcyan", 0xE0FFFF},
+    {"lightgoldenrodyellow", 0xFAFAD2},
+    {"lightgray", 0xD3D3D3},
+    {"lightgreen", 0x90EE90},
+    {"lightgrey", 0xD3D3D3},
+    {"lightpink", 0xFFB6C1},
+    {"lightsalmon", 0xFFA07A},
+    {"lightseagreen", 0x20B2AA},
+    {"lightskyblue", 0x87CEFA},
+    {"lightslategray", 0x778899},
+    {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xB0C4DE},
+    {"lightyellow", 0xFFFFE0},
+    {"lime", 0x00FF00},
+    {"limegreen", 0x32CD32},
+    {"linen", 0xFAF0E6},
+    {"magenta", 0xFF00FF},
+    {"maroon", 0x800000},
+    {"mediumaquamarine", 0x66CDAA},
+    {"mediumblue", 0x0000CD},
+    {"mediumorchid", 0xBA55D3},
+    {"mediumpurple", 0x9370DB},
+    {"mediumseagreen", 0x3CB371},
+    {"mediumslateblue", 0x7B68EE},
+    {"mediumspringgreen", 0x00FA9A},
+    {"mediumturquoise", 0x48D1CC},
+    {"mediumvioletred", 0xC71585},
+    {"midnightblue", 0x191970},
+    {"mintcream", 0xF5FFFA},
+    {"mistyrose", 0xFFE4E1},
+    {"moccasin", 0xFFE4B5},
+    {"navajowhite", 0xFFDEAD},
+    {"navy", 0x000080},
+    {"oldlace", 0xFDF5E6},
+    {"olive", 0x808000},
+    {"olivedrab", 0x6B8E23},
+    {"orange", 0xFFA500},
+    {"orangered", 0xFF4500},
+    {"orchid", 0xDA70D6},
+    {"palegoldenrod", 0xEEE8AA},
+    {"palegreen", 0x98FB98},
+    {"paleturquoise", 0xAFEEEE},
+    {"palevioletred", 0xDB7093},
+    {"papayawhip", 0xFFEFD5},
+    {"peachpuff", 0xFFDAB9},
+    {"peru", 0xCD853F},
+    {"pink", 0xFFC0CB},
+    {"plum", 0xDDA0DD},
+    {"powderblue", 0xB0E0E6},
+    {"purple", 0x800080},
+    {"rebeccapurple", 0x663399},
+    {"red", 0xFF0000},
+    {"rosybrown", 0xBC8F8F},
+    {"royalblue", 0x4169E1},
+    {"saddlebrown", 0x8B4513},
+    {"salmon", 0xFA8072},
+    {"sandybrown", 0xF4A460},
+    {"seagreen", 0x2E8B57},
+    {"seashell", 0xFFF5EE},
+    {"sienna", 0xA0522D},
+    {"silver", 0xC0C0C0},
+    {"skyblue", 0x87CEEB},
+    {"slateblue", 0x6A5ACD},
+    {"slategray", 0x708090},
+    {"slategrey", 0x708090},
+    {"snow", 0xFFFAFA},
+    {"springgreen", 0x00FF7F},
+    {"steelblue", 0x4682B4},
+    {"tan", 0xD2B48C},
+    {"teal", 0x008080},
+    {"thistle", 0xD8BFD8},
+    {"tomato", 0xFF6347},
+    {"turquoise", 0x40E0D0},
+    {"violet", 0xEE82EE},
+    {"wheat", 0xF5DEB3},
+    {"white", 0xFFFFFF},
+    {"whitesmoke", 0xF5F5F5},
+    {"yellow", 0xFFFF00},
+    {"yellowgreen", 0x9ACD32},
+};
+
+// The system colours, current and deprecated, in the byte order of their
+// names.
+constexpr std::string_view systemColours[] = {
+    "accentcolor",
+    "accentcolortext",
+    "activeborder",
+    "activecaption",
+    "activetext",
+    "appworkspace",
+    "background",
+    "buttonborder",
+    "buttonface",
+    "buttonhighlight",
+    "buttonshadow",
+    "buttontext",
+    "canvas",
+    "canvastext",
+    "captiontext",
+    "field",
+    "fieldtext",
+    "graytext",
+    "highlight",
+    "highlighttext",
+    "inactiveborder",
+    "inactivecaption",
+    "inactivecaptiontext",
+    "infobackground",
+    "infotext",
+    "linktext",
+    "mark",
+    "marktext",
+    "menu",
+    "menutext",
+    "scrollbar",
+    "selecteditem",
+    "selecteditemtext",
+    "threeddarkshadow",
+    "threedface",
+    "threedhighlight",
+    "threedlightshadow",
+    "threedshadow",
+    "visitedtext",
+    "window",
+    "windowframe",
+    "windowtext",
+};
+
+// The spaces of color(), in the order of CSSSpace, and "xyz" for xyz-d65.
+constexpr std::string_view spaceNames[] = {"srgb",         "srgb-linear", "display-p3", "a98-rgb",
+                                       "prophoto-rgb", "rec2020",     "xyz-d50",    "xyz-d65"};
+
+char lower(char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` is `word`, a lower-case ASCII word, in either case.
+bool is(std::string_view text, std::string_view word) noexcept
+{
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (lower(text[i]) != word[i])
+            return false;
+    return true;
+}
+
+// `text` in lower case into `buffer`, or empty where it does not fit.
+std::string_view lowered(std::string_view text, char (&buffer)[32]) noexcept
+{
+    if (text.size() > sizeof buffer)
+        return {};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        buffer[i] = lower(text[i]);
+    return {buffer, text.size()};
+}
+
+const Named* findNamed(std::string_view name) noexcept
+{
+    const Named* end = std::end(namedColours);
+    const Named* it = std::lower_bound(std::begin(namedColours), end, name,
+                                       [](const Named& n, std::string_view key) { return n.name < key; });
+    return it != end && it->name == name ? it : nullptr;
+}
+
+const std::string_view* findSystem(std::string_view name) noexcept
+{
+    const std::string_view* end = std::end(systemColours);
+    const std::string_view* it = std::lower_bound(std::begin(systemColours), end, name);
+    return it != end && *it == name ? it : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+// The kind of a value: a number, a percentage, or an angle in degrees.
+enum class Type { number, percentage, angle };
+
+// A component's value as read, in double, and where it was a number alone,
+// the float its text gives directly.
+struct Value {
+    Type type = Type::number;
+    double value = 0.0;
+    bool none = false;
+    bool alone = false;
+    float single = 0.0f;
+};
+
+// Nesting of brackets and functions in calc() that a text may have.
+constexpr int depthLimit = 32;
+
+bool isSpace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isDigit(char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether c may start a name: a letter, '_' or a byte of a non-ASCII code
+// point.
+bool startsName(char c) noexcept
+{
+    return (lower(c) >= 'a' && lower(c) <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool inName(char c) noexcept
+{
+    return startsName(c) || isDigit(c) || c == '-';
+}
+
+// The float nearest to a number's text, which std::from_chars reads but
+// for a leading '+', and the largest float or zero where it lies beyond the
+// float range: the text's integer digits, less leading zeros, and its
+// exponent tell which.
+template <class T>
+T numberOf(const char* first, const char* last) noexcept
+{
+    const bool negative = *first == '-';
+    if (*first == '+' || *first == '-')
+        ++first;
+    T value = 0;
+    const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ec == std::errc())
+        return negative ? -value : value;
+    // Out of range: the place of the first significant digit decides.
+    std::int64_t place = 0;
+    bool significant = false;
+    bool fraction = false;
+    const char* p = first;
+    for (; p != last && (isDigit(*p) || *p == '.'); ++p) {
+        if (*p == '.') {
+            fraction = true;
+            continue;
+        }
+        significant = significant || *p != '0';
+        if (significant && fraction)
+            break;
+        if (significant)
+            ++place;
+        else if (fraction)
+            --place;
+    }
+    while (p != last && *p != 'e' && *p != 'E')
+        ++p;
+    if (p != last) {
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        std::int64_t e = 0;
+        for (; p != last && isDigit(*p); ++p)
+            e = e < 100000000000000000 ? e * 10 + (*p - '0') : e;
+        place += negativeExponent ? -e : e;
+    }
+    const T magnitude = place > 0 ? std::numeric_limits<T>::max() : T(0);
+    return negative ? -magnitude : magnitude;
+}
+
+// A component value's float: NaN as 0, beyond the float range the largest
+// float of its sign.
+float floatOf(double v) noexcept
+{
+    if (std::isnan(v))
+        return 0.0f;
+    if (v >= static_cast<double>(largest))
+        return largest;
+    if (v <= -static_cast<double>(largest))
+        return -largest;
+    return static_cast<float>(v);
+}
+
+class Parser
+{
+public:
+    Parser(const char* first, const char* last) noexcept : p(first), end(last) {}
+
+    // Skips white space and comments; whether there was white space.
+    bool skip() noexcept
+    {
+        bool space = false;
+        while (p != end) {
+            if (isSpace(*p)) {
+                space = true;
+                ++p;
+            } else if (*p == '/' && end - p >= 2 && p[1] == '*') {
+                const char* q = p + 2;
+                while (q != end && !(*q == '*' && end - q >= 2 && q[1] == '/'))
+                    ++q;
+                p = q == end ? end : q + 2;
+            } else {
+                break;
+            }
+        }
+        return space;
+    }
+
+    bool atEnd() const noexcept
+    {
+        return p == end;
+    }
+
+    // Reads `c` where it is next.
+    bool take(char c) noexcept
+    {
+        if (p == end || *p != c)
+            return false;
+        ++p;
+        return true;
+    }
+
+    // Whether a name starts at q: a name character, or '-' and one after it.
+    bool nameAt(const char* q) const noexcept
+    {
+        if (q == end)
+            return false;
+        if (*q == '-')
+            return end - q >= 2 && (startsName(q[1]) || q[1] == '-');
+        return startsName(*q);
+    }
+
+    // Reads a name where one starts.
+    bool name(std::string_view& out) noexcept
+    {
+        if (!nameAt(p))
+            return false;
+        const char* first = p;
+        while (p != end && inName(*p))
+            ++p;
+        out = std::string_view(first, static_cast<std::size_t>(p - first));
+        return true;
+    }
+
+    // Reads a hash's name, the hex digits of "#rrggbb".
+    std::string_view hashName() noexcept
+    {
+        const char* first = p;
+        while (p != end && inName(*p))
+            ++p;
+        return {first, static_cast<std::size_t>(p - first)};
+    }
+
+    // Reads a number, percentage or angle literal where one is next; a
+    // dimension of another unit fails. A number alone, or in degrees, gets
+    // its double value only where `inDouble`.
+    bool literal(Value& out, bool& failed, bool inDouble) noexcept
+    {
+        const char* q = p;
+        const bool negative = q != end && *q == '-';
+        if (q != end && (*q == '+' || *q == '-'))
+            ++q;
+        // The digits as an integer m and the places after the point, kept
+        // while there are at most 15 of them and no exponent.
+        std::uint64_t m = 0;
+        int count = 0;
+        int places = 0;
+        const char* digits = q;
+        for (; q != end && isDigit(*q); ++q, ++count)
+            m = count < 15 ? m * 10 + static_cast<unsigned>(*q - '0') : m;
+        bool any = q != digits;
+        if (q != end && *q == '.' && end - q >= 2 && isDigit(q[1])) {
+            for (++q; q != end && isDigit(*q); ++q, ++count, ++places)
+                m = count < 15 ? m * 10 + static_cast<unsigned>(*q - '0') : m;
+            any = true;
+        }
+        if (!any)
+            return false;
+        bool exponent = false;
+        if (q != end && (*q == 'e' || *q == 'E')) {
+            const char* e = q + 1;
+            if (e != end && (*e == '+' || *e == '-'))
+                ++e;
+            if (e != end && isDigit(*e)) {
+                while (e != end && isDigit(*e))
+                    ++e;
+                q = e;
+                exponent = true;
+            }
+        }
+        const char* first = p;
+        const char* last = q;
+        p = q;
+        out = Value();
+        // Up to 15 digits, m and 10^places are exact in double, and below
+        // 2^24 and 10^10 in float: one division rounds each correctly.
+        const bool small = count <= 15 && !exponent;
+        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double sign = negative ? -1.0 : 1.0;
+        const auto value = [&] {
+            return small ? sign * (static_cast<double>(m) / powers[places]) : numberOf<double>(first, last);
+        };
+        const auto single = [&] {
+            if (small && m < (1u << 24) && places <= 10)
+                return static_cast<float>(sign) *
+                       (static_cast<float>(m) / static_cast<float>(powers[places]));
+            return numberOf<float>(first, last);
+        };
+        if (take('%')) {
+            out.type = Type::percentage;
+            out.value = value();
+            return true;
+        }
+        std::string_view unit;
+        const bool dimension = name(unit);
+        if (!dimension || is(unit, "deg")) {
+            out.type = dimension ? Type::angle : Type::number;
+            out.alone = true;
+            out.single = single();
+            if (inDouble)
+                out.value = value();
+            return true;
+        }
+        out.type = Type::angle;
+        out.value = value();
+        if (is(unit, "grad")) {
+            out.value = out.value * 0.9;
+        } else if (is(unit, "rad")) {
+            out.value = out.value * (180.0 / 3.14159265358979323846);
+        } else if (is(unit, "turn")) {
+            out.value = out.value * 360.0;
+        } else {
+            failed = true;
+        }
+        return !failed;
+    }
+
+    // A component: `none` where `noneAllowed`, a literal, or a math function
+    // resolved as a top-level calculation.
+    bool component(Value& out, bool noneAllowed) noexcept
+    {
+        bool failed = false;
+        if (literal(out, failed, false))
+            return true;
+        if (failed)
+            return false;
+        std::string_view word;
+        if (!name(word))
+            return false;
+        if (!take('(')) {
+            if (!noneAllowed || !is(word, "none"))
+                return false;
+            out = Value();
+            out.none = true;
+            return true;
+        }
+        if (!function(word, out, 1))
+            return false;
+        if (std::isnan(out.value))
+            out.value = 0.0;
+        return true;
+    }
+
+private:
+    // calc(), min(), max() or clamp() after its '(', through its ')'.
+    bool function(std::string_view word, Value& out, int depth) noexcept
+    {
+        if (depth > depthLimit)
+            return false;
+        const bool isMin = is(word, "min");
+        const bool isMax = is(word, "max");
+        const bool isClamp = is(word, "clamp");
+        if (!is(word, "calc") && !isMin && !isMax && !isClamp) {
+            return false;
+        }
+        Value args[3];
+        int count = 0;
+        Value v;
+        for (;;) {
+            skip();
+            if (!sum(v, depth))
+                return false;
+            skip();
+            if (isClamp) {
+                if (count == 3)
+                    return false;
+                args[count] = v;
+            } else if (count == 0) {
+                out = v;
+            } else if (v.type != out.type) {
+                return false;
+            } else if (isMin) {
+                out.value = std::isnan(v.value) || v.value < out.value ? v.value : out.value;
+            } else if (isMax) {
+                out.value = std::isnan(v.value) || v.value > out.value ? v.value : out.value;
+            }
+            ++count;
+            if (take(')'))
+                break;
+            if (!take(',') || (!isMin && !isMax && !isClamp))
+                return false;
+        }
+        if (isClamp) {
+            if (count != 3 || args[0].type != args[1].type || args[1].type != args[2].type)
+                return false;
+            // max(low, min(value, high)), NaN spreading.
+            const double low = args[0].value;
+            const double value = args[1].value;
+            const double high = args[2].value;
+            double m = std::isnan(value) || value < high ? value : high;
+            m = std::isnan(low) || std::isnan(high) ? std::numeric_limits<double>::quiet_NaN() : m;
+            out = args[1];
+            out.value = std::isnan(m) || m > low ? m : low;
+        }
+        out.alone = false;
+        return true;
+    }
+
+    // A sum of products, '+' and '-' with white space on both sides.
+    bool sum(Value& out, int depth) noexcept
+    {
+        if (!product(out, depth))
+            return false;
+        for (;;) {
+            const char* saved = p;
+            const bool before = skip();
+            if (!before || p == end || (*p != '+' && *p != '-') || end - p < 2 || !isSpace(p[1])) {
+                p = saved;
+                return true;
+            }
+            const char op = *p++;
+            skip();
+            Value rhs;
+            if (!product(rhs, depth) || rhs.type != out.type)
+                return false;
+            out.value = op == '+' ? out.value + rhs.value : out.value - rhs.value;
+        }
+    }
+
+    // A product of terms with '*' and '/', a number on one side of '*' and
+    // on the right of '/'.
+    bool product(Value& out, int depth) noexcept
+    {
+        if (!term(out, depth))
+            return false;
+        for (;;) {
+            const char* saved = p;
+            skip();
+            if (p == end || (*p != '*' && *p != '/')) {
+                p = saved;
+                return true;
+            }
+            const char op = *p++;
+            skip();
+            Value rhs;
+            if (!term(rhs, depth))
+                return false;
+            if (op == '*') {
+                if (out.type == Type::number)
+                    out.type = rhs.type;
+                else if (rhs.type != Type::number)
+                    return false;
+                out.value = out.value * rhs.value;
+            } else {
+                if (rhs.type != Type::number)
+                    return false;
+                out.value = out.value / rhs.value;
+            }
+        }
+    }
+
+    // A literal, a constant, a bracketed sum or a math function.
+    bool term(Value& out, int depth) noexcept
+    {
+        bool failed = false;
+        if (literal(out, failed, true))
+            return true;
+        if (failed)
+            return false;
+        if (take('(')) {
+            if (depth + 1 > depthLimit)
+                return false;
+            skip();
+            if (!sum(out, depth + 1))
+                return false;
+            skip();
+            return take(')');
+        }
+        std::string_view word;
+        if (!name(word))
+            return false;
+        if (take('('))
+            return function(word, out, depth + 1);
+        out = Value();
+        if (is(word, "e"))
+            out.value = 2.71828182845904523536;
+        else if (is(word, "pi"))
+            out.value = 3.14159265358979323846;
+        else if (is(word, "infinity"))
+            out.value = std::numeric_limits<double>::infinity();
+        else if (is(word, "-infinity"))
+            out.value = -std::numeric_limits<double>::infinity();
+        else if (is(word, "nan"))
+            out.value = std::numeric_limits<double>::quiet_NaN();
+        else
+            return false;
+        return true;
+    }
+
+    const char* p;
+    const char* end;
+};
+
+// Which types a component takes.
+struct Accepts {
+    bool number;
+    bool percentage;
+    bool angle;
+};
+
+bool accepts(const Accepts& a, const Value& v) noexcept
+{
+    return v.none || (v.type == Type::number && a.number) || (v.type == Type::percentage && a.percentage) ||
+           (v.type == Type::angle && a.angle);
+}
+
+// A component's float, a percentage p being p / 100 of `full`: a number
+// alone as its text gives it, anything else rounded from double.
+float resolved(const Value& v, double full) noexcept
+{
+    if (v.none)
+        return 0.0f;
+    if (v.type == Type::percentage)
+        return floatOf(v.value * full / 100.0);
+    if (v.alone)
+        return v.single;
+    return floatOf(v.value);
+}
+
+// A hue's float: infinities and values beyond the float range are 0.
+float hueOf(const Value& v) noexcept
+{
+    if (v.none)
+        return 0.0f;
+    if (v.alone)
+        return std::fabs(v.single) >= largest ? 0.0f : v.single;
+    if (!std::isfinite(v.value) || std::fabs(v.value) > static_cast<double>(largest))
+        return 0.0f;
+    return static_cast<float>(v.value);
+}
+
+float clamped(float x, float low, float high) noexcept
+{
+    return x < low ? low : (x > high ? high : x);
+}
+
+// The reference ranges of a function's components: the value of 100% for
+// each, and which is a hue.
+struct Shape {
+    CSSForm form;
+    double full[3];
+    int hue; // the hue's place, or -1
+};
+
+// The function a name gives, and its shape; false for one that is not a
+// colour function.
+bool shapeOf(std::string_view word, Shape& s) noexcept
+{
+    struct Entry {
+        std::string_view name;
+        Shape shape;
+    };
+    static constexpr Entry entries[] = {
+        {"rgb", {CSSForm::rgb, {255.0, 255.0, 255.0}, -1}},
+        {"rgba", {CSSForm::rgb, {255.0, 255.0, 255.0}, -1}},
+        {"hsl", {CSSForm::hsl, {0.0, 100.0, 100.0}, 0}},
+        {"hsla", {CSSForm::hsl, {0.0, 100.0, 100.0}, 0}},
+        {"hwb", {CSSForm::hwb, {0.0, 100.0, 100.0}, 0}},
+        {"lab", {CSSForm::lab, {100.0, 125.0, 125.0}, -1}},
+        {"lch", {CSSForm::lch, {100.0, 150.0, 0.0}, 2}},
+        {"oklab", {CSSForm::oklab, {1.0, 0.4, 0.4}, -1}},
+        {"oklch", {CSSForm::oklch, {1.0, 0.4, 0.0}, 2}},
+        {"color", {CSSForm::color, {1.0, 1.0, 1.0}, -1}},
+    };
+    for (const Entry& e : entries) {
+        if (is(word, e.name)) {
+            s = e.shape;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The three components of a function in its legacy comma syntax, the first
+// read already: rgb()'s all numbers or all percentages, hsl()'s hue and two
+// percentages; then an optional alpha, and ')'.
+bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
+{
+    if (v[0].none)
+        return false;
+    const bool hsl = form == CSSForm::hsl;
+    if (hsl ? v[0].type == Type::percentage : v[0].type == Type::angle)
+        return false;
+    for (int k = 1; k < 3; ++k) {
+        in.skip();
+        if (k > 1 && !in.take(','))
+            return false;
+        in.skip();
+        if (!in.component(v[k], false))
+            return false;
+        const Type wanted = hsl ? Type::percentage : v[0].type;
+        if (v[k].type != wanted)
+            return false;
+    }
+    in.skip();
+    if (in.take(',')) {
+        in.skip();
+        if (!in.component(v[3], false) || v[3].type == Type::angle)
+            return false;
+        in.skip();
+    }
+    return in.take(')');
+}
+
+// A colour function's components after its '(' (and color()'s space),
+// through its ')'.
+bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
+{
+    Value v[4];
+    v[3].value = 1.0;
+    v[3].alone = true;
+    v[3].single = 1.0f;
+    const Accepts plain = {true, true, false};
+    const Accepts hue = {true, false, true};
+    in.skip();
+    if (!in.component(v[0], true) || !accepts(shape.hue == 0 ? hue : plain, v[0]))
+        return false;
+    in.skip();
+    const bool commas = shape.form == CSSForm::rgb || shape.form == CSSForm::hsl;
+    if (commas && in.take(',')) {
+        if (!legacy(in, shape.form, v))
+            return false;
+    } else {
+        for (int k = 1; k < 3; ++k) {
+            in.skip();
+            if (!in.component(v[k], true) || !accepts(shape.hue == k ? hue : plain, v[k]))
+                return false;
+        }
+        in.skip();
+        if (in.take('/')) {
+            in.skip();
+            if (!in.component(v[3], true) || !accepts(plain, v[3]))
+                return false;
+            in.skip();
+        }
+        if (!in.take(')'))
+            return false;
+    }
+    out.form = shape.form;
+    for (int k = 0; k < 3; ++k) {
+        out.none[k] = v[k].none;
+        out.components[k] = k == shape.hue ? hueOf(v[k]) : resolved(v[k], shape.full[k]);
+    }
+    out.none[3] = v[3].none;
+    out.alpha = v[3].none ? 0.0f : clamped(resolved(v[3], 1.0), 0.0f, 1.0f);
+    // Lightness and chroma clamp as the colour is read.
+    switch (shape.form) {
+    case CSSForm::lab:
+    case CSSForm::lch:
+        out.components[0] = clamped(out.components[0], 0.0f, 100.0f);
+        break;
+    case CSSForm::oklab:
+    case CSSForm::oklch:
+        out.components[0] = clamped(out.components[0], 0.0f, 1.0f);
+        break;
+    default:
+        break;
+    }
+    if (shape.form == CSSForm::lch || shape.form == CSSForm::oklch)
+        out.components[1] = std::max(out.components[1], 0.0f);
+    // -0 is 0.
+    for (float& c : out.components)
+        c += 0.0f;
+    return true;
+}
+
+int hexDigit(char c) noexcept
+{
+    if (isDigit(c))
+        return c - '0';
+    const char l = lower(c);
+    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+}
+
+bool hex(std::string_view digits, CSSColor& out) noexcept
+{
+    const std::size_t n = digits.size();
+    if (n != 3 && n != 4 && n != 6 && n != 8)
+        return false;
+    int values[8] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        values[i] = hexDigit(digits[i]);
+        if (values[i] < 0)
+            return false;
+    }
+    const bool shortForm = n <= 4;
+    int channels[4] = {0, 0, 0, 255};
+    for (std::size_t k = 0; k < n / (shortForm ? 1 : 2); ++k)
+        channels[k] = shortForm ? values[k] * 17 : values[2 * k] * 16 + values[2 * k + 1];
+    out.form = CSSForm::hex;
+    for (int k = 0; k < 3; ++k)
+        out.components[k] = static_cast<float>(channels[k]);
+    out.alpha = static_cast<float>(static_cast<double>(channels[3]) / 255.0);
+    return true;
+}
+
+void setCodes(CSSColor& c, std::uint32_t rgb) noexcept
+{
+    c.components[0] = static_cast<float>(rgb >> 16 & 0xFFu);
+    c.components[1] = static_cast<float>(rgb >> 8 & 0xFFu);
+    c.components[2] = static_cast<float>(rgb & 0xFFu);
+}
+
+bool keyword(std::string_view word, CSSColor& out) noexcept
+{
+    char buffer[32];
+    const std::string_view name = lowered(word, buffer);
+    if (name.empty())
+        return false;
+    if (const Named* n = findNamed(name)) {
+        out.form = CSSForm::named;
+        out.keyword = n->name;
+        setCodes(out, n->rgb);
+        return true;
+    }
+    if (name == "transparent") {
+        out.form = CSSForm::transparent;
+        out.keyword = "transparent";
+        out.alpha = 0.0f;
+        return true;
+    }
+    if (name == "currentcolor") {
+        out.form = CSSForm::currentColor;
+        out.keyword = "currentcolor";
+        return true;
+    }
+    if (const std::string_view* s = findSystem(name)) {
+        out.form = CSSForm::system;
+        out.keyword = *s;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+// A number with up to six significant digits and no exponent, as browsers
+// write one: "73.3386", "0.5", "-12", "0".
+void appendNumber(std::string& out, double v)
+{
+    if (std::isnan(v))
+        v = 0.0;
+    if (std::isinf(v))
+        v = std::copysign(static_cast<double>(largest), v);
+    if (v == 0.0) {
+        out += '0';
+        return;
+    }
+    char buffer[32];
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 5);
+    // "d.ddddde+XX": six digits and the exponent.
+    char digits[6];
+    std::size_t count = 0;
+    const char* q = buffer;
+    for (; q != r.ptr && *q != 'e'; ++q)
+        if (isDigit(*q))
+            digits[count++] = *q;
+    int exponent = 0;
+    std::from_chars(q + 1 + (q[1] == '+' ? 1 : 0), r.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (v < 0.0)
+        out += '-';
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, count);
+        return;
+    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    for (std::size_t i = 0; i < whole; ++i)
+        out += i < count ? digits[i] : '0';
+    if (count > whole) {
+        out += '.';
+        out.append(digits + whole, count - whole);
+    }
+}
+
+// A hue in [0, 360), as written.
+void appendHue(std::string& out, float h)
+{
+    double d = std::fmod(static_cast<double>(h), 360.0);
+    if (d < 0.0)
+        d += 360.0;
+    std::string text;
+    appendNumber(text, d);
+    out += text == "360" ? "0" : text;
+}
+
+// An 8-bit channel of a value in [0, 255], rounded half up.
+int channelOf(double v) noexcept
+{
+    if (!(v > 0.0))
+        return 0;
+    if (v >= 255.0)
+        return 255;
+    const double whole = std::floor(v);
+    return static_cast<int>(whole) + (v - whole >= 0.5 ? 1 : 0);
+}
+
+// rgb() or rgba(), channels in [0, 255], with alpha at 8 bits in the fewest
+// of two or three decimals that keep it.
+std::string legacyText(const double (&rgb)[3], double alpha)
+{
+    const int a = channelOf(alpha * 255.0);
+    std::string out = a == 255 ? "rgb(" : "rgba(";
+    for (int k = 0; k < 3; ++k) {
+        out += std::to_string(channelOf(rgb[k]));
+        if (k < 2)
+            out += ", ";
+    }
+    if (a != 255) {
+        double text = std::round(a / 255.0 * 100.0) / 100.0;
+        if (channelOf(text * 255.0) != a)
+            text = std::round(a / 255.0 * 1000.0) / 1000.0;
+        out += ", ";
+        appendNumber(out, text);
+    }
+    out += ')';
+    return out;
+}
+
+double percent(double v) noexcept
+{
+    return v < 0.0 ? 0.0 : (v > 100.0 ? 100.0 : v);
+}
+
+// CSS's hsl to sRGB, hue in degrees, saturation and lightness in percent,
+// the channels in [0, 255]. Kept in percent, whole numbers stay exact to the
+// last step, so that a channel exactly halfway rounds up as it should.
+void hslToRGB(double h, double s, double l, double (&rgb)[3]) noexcept
+{
+    h = std::fmod(h, 360.0);
+    if (h < 0.0)
+        h += 360.0;
+    const double a = s * std::min(l, 100.0 - l) / 100.0;
+    const int n[3] = {0, 8, 4};
+    for (int k = 0; k < 3; ++k) {
+        double m = std::fmod(n[k] + h / 30.0, 12.0);
+        m = std::max(-1.0, std::min({m - 3.0, 9.0 - m, 1.0}));
+        rgb[k] = (l - a * m) * 255.0 / 100.0;
+    }
+}
+
+// The sRGB channels, 0 to 255, of a colour in one of the legacy forms.
+void legacyChannels(const CSSColor& c, double (&rgb)[3]) noexcept
+{
+    double v[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = c.none[k] ? 0.0 : static_cast<double>(c.components[k]);
+    if (c.form == CSSForm::hsl) {
+        hslToRGB(v[0], percent(v[1]), percent(v[2]), rgb);
+    } else if (c.form == CSSForm::hwb) {
+        const double w = percent(v[1]);
+        const double b = percent(v[2]);
+        if (w + b >= 100.0) {
+            rgb[0] = rgb[1] = rgb[2] = 255.0 * w / (w + b);
+        } else {
+            hslToRGB(v[0], 100.0, 50.0, rgb);
+            for (double& x : rgb)
+                x = (x / 255.0 * (100.0 - w - b) + w) * 255.0 / 100.0;
+        }
+    } else {
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = v[k];
+    }
+}
+
+// Whether the form and space are ones the enumerations name.
+bool isNamed(const CSSColor& c) noexcept
+{
+    return static_cast<unsigned>(c.form) <= static_cast<unsigned>(CSSForm::color) &&
+           static_cast<unsigned>(c.space) <= static_cast<unsigned>(CSSSpace::xyzD65);
+}
+
+bool isKeyword(CSSForm f) noexcept
+{
+    return f == CSSForm::named || f == CSSForm::transparent || f == CSSForm::currentColor ||
+           f == CSSForm::system;
+}
+
+std::string modernText(const CSSColor& c)
+{
+    std::string out;
+    const char* const names[] = {"lab(", "lch(", "oklab(", "oklch("};
+    float v[3] = {c.components[0], c.components[1], c.components[2]};
+    switch (c.form) {
+    case CSSForm::lab:
+    case CSSForm::lch:
+        v[0] = clamped(v[0], 0.0f, 100.0f);
+        break;
+    case CSSForm::oklab:
+    case CSSForm::oklch:
+        v[0] = clamped(v[0], 0.0f, 1.0f);
+        break;
+    default:
+        break;
+    }
+    const bool polar = c.form == CSSForm::lch || c.form == CSSForm::oklch;
+    if (polar)
+        v[1] = std::max(v[1], 0.0f);
+    if (c.form == CSSForm::color) {
+        out = "color(";
+        const auto s = static_cast<std::size_t>(c.space);
+        out += spaceNames[s];
+        out += ' ';
+    } else {
+        out = names[static_cast<int>(c.form) - static_cast<int>(CSSForm::lab)];
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            out += ' ';
+        if (c.none[k])
+            out += "none";
+        else if (polar && k == 2)
+            appendHue(out, v[k]);
+        else
+            appendNumber(out, static_cast<double>(v[k]));
+    }
+    const float alpha = clamped(c.alpha, 0.0f, 1.0f);
+    if (c.none[3]) {
+        out += " / none";
+    } else if (!(alpha == 1.0f)) {
+        out += " / ";
+        appendNumber(out, static_cast<double>(alpha));
+    }
+    out += ')';
+    return out;
+}
+
+// The primaries and curve of a color() space.
+Primaries primariesOf(CSSSpace s) noexcept
+{
+    switch (s) {
+    case CSSSpace::srgb:
+    case CSSSpace::srgbLinear:
+        return Primaries::rec709;
+    case CSSSpace::displayP3:
+        return Primaries::displayP3;
+    case CSSSpace::a98:
+        return Primaries::a98;
+    case CSSSpace::proPhoto:
+        return Primaries::proPhoto;
+    case CSSSpace::rec2020:
+        return Primaries::rec2020;
+    case CSSSpace::xyzD50:
+        return Primaries::xyzD50;
+    case CSSSpace::xyzD65:
+    default:
+        return Primaries::xyz;
+    }
+}
+
+RGBColor decodeIn(CSSSpace s, const RGBColor& c) noexcept
+{
+    switch (s) {
+    case CSSSpace::srgb:
+    case CSSSpace::displayP3:
+        return rgbcolor::decodeSRGB(c);
+    case CSSSpace::a98:
+        return rgbcolor::decodeA98(c);
+    case CSSSpace::proPhoto:
+        return rgbcolor::decodeProPhoto(c);
+    case CSSSpace::rec2020:
+        return rgbcolor::decodeBT1886(c);
+    default:
+        return c;
+    }
+}
+
+RGBColor encodeIn(CSSSpace s, const RGBColor& c) noexcept
+{
+    switch (s) {
+    case CSSSpace::srgb:
+    case CSSSpace::displayP3:
+        return rgbcolor::encodeSRGB(c);
+    case CSSSpace::a98:
+        return rgbcolor::encodeA98(c);
+    case CSSSpace::proPhoto:
+        return rgbcolor::encodeProPhoto(c);
+    case CSSSpace::rec2020:
+        return rgbcolor::encodeBT1886(c);
+    default:
+        return c;
+    }
+}
+
+// The linear sRGB of a channel value in [0, 255]: fromSRGB8 for a whole
+// code, else the decoding of the float nearest to v / 255.
+float linearChannel(float v) noexcept
+{
+    const float c = clamped(v, 0.0f, 255.0f);
+    if (c == std::floor(c))
+        return rgbcolor::fromSRGB8(static_cast<std::uint8_t>(c));
+    return rgbcolor::decodeSRGB(static_cast<float>(static_cast<double>(c) / 255.0));
+}
+
+float fraction(const CSSColor& c, int k) noexcept
+{
+    return clamped(c.components[k] / 100.0f, 0.0f, 1.0f);
+}
+
+} // namespace
+
+bool rgbcolor::operator==(const CSSColor& a, const CSSColor& b) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        if (a.none[k] != b.none[k])
+            return false;
+    return a.form == b.form && a.space == b.space && a.keyword == b.keyword &&
+           a.components[0] == b.components[0] && a.components[1] == b.components[1] &&
+           a.components[2] == b.components[2] && a.alpha == b.alpha;
+}
+
+bool rgbcolor::operator!=(const CSSColor& a, const CSSColor& b) noexcept
+{
+    return !(a == b);
+}
+
+std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text) noexcept
+{
+    Parser in(text.data(), text.data() + text.size());
+    in.skip();
+    CSSColor c;
+    std::string_view word;
+    if (in.take('#')) {
+        if (!hex(in.hashName(), c))
+            return std::nullopt;
+    } else if (in.name(word)) {
+        Shape shape{};
+        if (in.take('(')) {
+            if (!shapeOf(word, shape))
+                return std::nullopt;
+            if (shape.form == CSSForm::color) {
+                in.skip();
+                std::string_view space;
+                if (!in.name(space))
+                    return std::nullopt;
+                const auto* name = std::find_if(std::begin(spaceNames), std::end(spaceNames),
+                                                [space](std::string_view n) { return is(space, n); });
+                if (name == std::end(spaceNames) && !is(space, "xyz"))
+                    return std::nullopt;
+                c.space = name == std::end(spaceNames) ? CSSSpace::xyzD65
+                                                       : static_cast<CSSSpace>(name - std::begin(spaceNames));
+            }
+            if (!arguments(in, shape, c))
+                return std::nullopt;
+        } else if (!keyword(word, c)) {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    in.skip();
+    if (!in.atEnd())
+        return std::nullopt;
+    return c;
+}
+
+std::string rgbcolor::toCSS(const CSSColor& color)
+{
+    if (!isNamed(color))
+        return std::string();
+    if (isKeyword(color.form))
+        return std::string(color.keyword);
+    if (color.form == CSSForm::hex || color.form == CSSForm::rgb || color.form == CSSForm::hsl ||
+        color.form == CSSForm::hwb) {
+        double rgb[3];
+        legacyChannels(color, rgb);
+        return legacyText(rgb, color.none[3] ? 0.0 : static_cast<double>(color.alpha));
+    }
+    return modernText(color);
+}
+
+std::string rgbcolor::toComputedCSS(const CSSColor& color)
+{
+    if (color.form == CSSForm::named || color.form == CSSForm::transparent) {
+        double rgb[3];
+        legacyChannels(color, rgb);
+        return legacyText(rgb, static_cast<double>(color.alpha));
+    }
+    return toCSS(color);
+}
+
+CSSColor rgbcolor::cssColor(const RGBColor& linear, CSSForm form, CSSSpace space) noexcept
+{
+    CSSColor c;
+    const std::uint32_t codes = static_cast<std::uint32_t>(toSRGB8(linear.r)) << 16 |
+                                static_cast<std::uint32_t>(toSRGB8(linear.g)) << 8 | toSRGB8(linear.b);
+    switch (form) {
+    case CSSForm::transparent:
+        keyword("transparent", c);
+        return c;
+    case CSSForm::named:
+        for (const Named& n : namedColours) {
+            if (n.rgb == codes) {
+                keyword(n.name, c);
+                return c;
+            }
+        }
+        break;
+    case CSSForm::hex:
+        c.form = CSSForm::hex;
+        setCodes(c, codes);
+        return c;
+    case CSSForm::hsl: {
+        const HSL h = toHSL(linear);
+        c.form = form;
+        c.components[0] = h.h;
+        c.components[1] = h.s * 100.0f;
+        c.components[2] = h.l * 100.0f;
+        return c;
+    }
+    case CSSForm::hwb: {
+        const HWB h = toHWB(linear);
+        c.form = form;
+        c.components[0] = h.h;
+        c.components[1] = h.w * 100.0f;
+        c.components[2] = h.b * 100.0f;
+        return c;
+    }
+    case CSSForm::lab: {
+        const Lab l = toLab(linear, Primaries::rec709, White::D50);
+        c.form = form;
+        c.components[0] = l.L;
+        c.components[1] = l.a;
+        c.components[2] = l.b;
+        return c;
+    }
+    case CSSForm::lch: {
+        const LCh l = toLCh(linear, Primaries::rec709, White::D50);
+        c.form = form;
+        c.components[0] = l.L;
+        c.components[1] = l.C;
+        c.components[2] = l.h;
+        return c;
+    }
+    case CSSForm::oklab: {
+        const Oklab l = toOklab(linear);
+        c.form = form;
+        c.components[0] = l.L;
+        c.components[1] = l.a;
+        c.components[2] = l.b;
+        return c;
+    }
+    case CSSForm::oklch: {
+        const OkLCh l = toOkLCh(linear);
+        c.form = form;
+        c.components[0] = l.L;
+        c.components[1] = l.C;
+        c.components[2] = l.h;
+        return c;
+    }
+    case CSSForm::color: {
+        const RGBColor e = encodeIn(space, convert(linear, Primaries::rec709, primariesOf(space)));
+        c.form = form;
+        c.space = space;
+        c.components[0] = e.r;
+        c.components[1] = e.g;
+        c.components[2] = e.b;
+        return c;
+    }
+    default:
+        break;
+    }
+    const RGBColor e = encodeSRGB(linear);
+    c.form = CSSForm::rgb;
+    c.components[0] = e.r * 255.0f;
+    c.components[1] = e.g * 255.0f;
+    c.components[2] = e.b * 255.0f;
+    return c;
+}
+
+RGBColor rgbcolor::toLinear(const CSSColor& color, Primaries to) noexcept
+{
+    if (!isNamed(color))
+        return RGBColor(notANumber, notANumber, notANumber);
+    CSSColor c = color;
+    for (int k = 0; k < 3; ++k)
+        if (c.none[k])
+            c.components[k] = 0.0f;
+    RGBColor linear;
+    Primaries from = Primaries::rec709;
+    switch (c.form) {
+    case CSSForm::currentColor:
+    case CSSForm::system:
+        return RGBColor(notANumber, notANumber, notANumber);
+    case CSSForm::hsl:
+        linear = fromHSL({c.components[0], fraction(c, 1), fraction(c, 2)});
+        break;
+    case CSSForm::hwb:
+        linear = fromHWB({c.components[0], fraction(c, 1), fraction(c, 2)});
+        break;
+    case CSSForm::lab:
+        return fromLab({c.components[0], c.components[1], c.components[2]}, to, White::D50);
+    case CSSForm::lch:
+        return fromLCh({c.components[0], c.components[1], c.components[2]}, to, White::D50);
+    case CSSForm::oklab:
+        return fromOklab({c.components[0], c.components[1], c.components[2]}, to);
+    case CSSForm::oklch:
+        return fromOkLCh({c.components[0], c.components[1], c.components[2]}, to);
+    case CSSForm::color:
+        linear = decodeIn(c.space, RGBColor(c.components[0], c.components[1], c.components[2]));
+        from = primariesOf(c.space);
+        break;
+    default:
+        linear = RGBColor(linearChannel(c.components[0]), linearChannel(c.components[1]),
+                          linearChannel(c.components[2]));
+        break;
+    }
+    return from == to ? linear : convert(linear, from, to);
+}
+
+RGBColor rgbcolor::toDisplay(const CSSColor& color, Primaries to) noexcept
+{
+    CSSColor c = color;
+    RGBColor linear = toLinear(c, to);
+    // Components so large that linear light overflows the float range are
+    // halved, exactly, until it does not: a and b, or C, which the mapping
+    // then reduces at the same lightness and hue; in color(), all three.
+    const bool perceptual = c.form == CSSForm::lab || c.form == CSSForm::lch || c.form == CSSForm::oklab ||
+                            c.form == CSSForm::oklch;
+    const int first = c.form == CSSForm::color ? 0 : 1;
+    const int last = c.form == CSSForm::lch || c.form == CSSForm::oklch ? 1 : 2;
+    for (int halvings = 0; (perceptual || c.form == CSSForm::color) && halvings < 256 &&
+                           !(std::isfinite(linear.r) && std::isfinite(linear.g) && std::isfinite(linear.b));
+         ++halvings) {
+        for (int k = first; k <= last; ++k)
+            c.components[k] *= 0.5f;
+        linear = toLinear(c, to);
+    }
+    return toGamut(linear, to, to);
+}

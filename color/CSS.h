@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#ifndef RGBCOLOR_CSS_H
+#define RGBCOLOR_CSS_H
+
+#include "Primaries.h"
+#include "RGBColor.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// CSS colours as text: every form of a CSS Color 4 `<color>` read, written
+/// back as browsers serialise it, and brought to a screen's linear light.
+/// Needs C++17; link rgbcolor::css.
+namespace rgbcolor {
+
+/// The form a CSS colour is given in: a named colour ("rebeccapurple"),
+/// "transparent", "currentcolor", a system colour keyword ("canvastext"),
+/// hex ("#0f08"), or one of the functions rgb() (and rgba()), hsl() (and
+/// hsla()), hwb(), lab(), lch(), oklab(), oklch() and color().
+enum class CSSForm {
+    named,
+    transparent,
+    currentColor,
+    system,
+    hex,
+    rgb,
+    hsl,
+    hwb,
+    lab,
+    lch,
+    oklab,
+    oklch,
+    color
+};
+
+/// The space of a color() function: srgb, srgb-linear, display-p3, a98-rgb,
+/// prophoto-rgb, rec2020, xyz-d50 and xyz-d65, which "xyz" names too.
+enum class CSSSpace { srgb, srgbLinear, displayP3, a98, proPhoto, rec2020, xyzD50, xyzD65 };
+
+/// A parsed CSS colour: a plain value, its components as numbers in the
+/// reference ranges of its form, percentages resolved against them.
+/// - named, transparent and hex: red, green and blue in [0, 255], as rgb();
+///   currentcolor and system colours: 0, 0, 0, which CSS leaves to the
+///   document.
+/// - rgb: red, green and blue, 255 for 100%, as given.
+/// - hsl: hue in degrees as given, saturation and lightness in [0, 100] for
+///   0% to 100%; hwb: hue, whiteness and blackness likewise.
+/// - lab: L in [0, 100] (clamped), a and b with 125 for 100%; lch: L, C
+///   with 150 for 100% (negative C is 0) and hue in degrees.
+/// - oklab: L in [0, 1] (clamped), a and b with 0.4 for 100%; oklch: L, C
+///   with 0.4 for 100% (negative C is 0) and hue.
+/// - color: the space's components, 1 for 100%, as given.
+/// Alpha is in [0, 1], clamped. An angle of any unit is in degrees. A
+/// component given as `none` is 0 here and marked in `none`.
+struct CSSColor {
+    /// The form it was given in.
+    CSSForm form = CSSForm::rgb;
+    /// A color() function's space; srgb for every other form.
+    CSSSpace space = CSSSpace::srgb;
+    /// The keyword in lower case for the named, transparent, currentColor
+    /// and system forms ("rebeccapurple", "canvastext"); empty for the others.
+    std::string_view keyword;
+    /// The three components, in the order the form takes them.
+    float components[3] = {0.0f, 0.0f, 0.0f};
+    /// The alpha, 1 for opaque.
+    float alpha = 1.0f;
+    /// Which of the three components and alpha, the fourth, were `none`.
+    bool none[4] = {false, false, false, false};
+};
+
+/// Whether `a` and `b` have the same form, space, keyword, `none` marks and
+/// components, compared as floats.
+bool operator==(const CSSColor& a, const CSSColor& b) noexcept;
+/// Whether `a` and `b` differ in anything operator== compares.
+bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
+
+/// The colour that `text` is, where the whole text is one CSS `<color>`,
+/// with white space (and comments) around it allowed; std::nullopt for
+/// anything else. Keywords, function names, units and hex digits are ASCII
+/// case-insensitive. The grammar is CSS Color 4's: the modern syntax with
+/// components apart by white space, `none`, and `/ alpha`; the legacy comma
+/// syntax of rgb(), rgba(), hsl() and hsla(), without `none`, with
+/// rgb()'s channels all numbers or all percentages and hsl()'s saturation
+/// and lightness percentages; numbers with exponents, percentages, the
+/// angles deg, grad, rad and turn; the 148 named colours; #rgb, #rgba,
+/// #rrggbb and #rrggbbaa. calc() works on numbers, percentages and angles
+/// with + - * /, parentheses, min(), max() and clamp(), and the constants e,
+/// pi, infinity, -infinity and NaN, in double; a component that comes out
+/// NaN is 0, and an infinite one the largest float of its sign, or for a
+/// hue 0. Anything else is not a colour: lengths, var(), relative colours,
+/// color-mix(), calc() nested more than 32 deep. Each component is the float
+/// nearest to its value (a number given alone is read as std::from_chars
+/// reads a float, however many digits it has). The time is linear in the
+/// length of the text; it never reads outside it and never throws.
+std::optional<CSSColor> parseCSSColor(std::string_view text) noexcept;
+
+/// The specified value as browsers serialise it. A keyword stays itself;
+/// hex, rgb(), hsl() and hwb() become "rgb(r, g, b)", or "rgba(r, g, b, a)"
+/// where alpha is not 1, with channels in [0, 255] rounded to integers, half
+/// up, and `none` as 0, alpha written with the fewest of two or three
+/// decimals that keep its 8-bit value. lab(), lch(), oklab(), oklch() and
+/// color() keep their form and `none`, with hues in [0, 360) and " / a"
+/// only where alpha is not 1. Numbers have up to six significant digits
+/// and no exponent: lch(10 20 1.28rad) is "lch(10 20 73.3386)". A form or
+/// space that the enumerations do not name gives "".
+std::string toCSS(const CSSColor& color);
+/// The computed value: as toCSS(), but a named colour and transparent
+/// become rgb() and rgba() too. currentcolor and system colours stay
+/// keywords, which only a document resolves.
+std::string toComputedCSS(const CSSColor& color);
+
+/// The linear colour `linear` (Rec. 709 primaries) in `form`, by the
+/// library's own conversions: rgb and hex the sRGB encoding times 255 (hex
+/// takes the toSRGB8 codes), hsl and hwb toHSL() and toHWB() with
+/// percentages, lab and lch CIELAB with the D50 white, oklab and oklch, and
+/// color() in `space`, encoded by that space's curve. The named form gives
+/// the named colour of exactly the toSRGB8 codes, the first in alphabetical
+/// order, and rgb where there is none; transparent gives transparent, and
+/// currentColor and system give rgb. Alpha is 1.
+CSSColor cssColor(const RGBColor& linear, CSSForm form, CSSSpace space = CSSSpace::srgb) noexcept;
+
+/// The colour in linear light of primaries `to`, `none` as 0 and alpha
+/// left out: clamped to the sRGB gamut for the forms that CSS clamps (the
+/// keywords, hex, rgb(), hsl() and hwb()), and as it is, perhaps outside
+/// `to`'s gamut, for the others, each decoded with its space's curve (sRGB,
+/// Adobe RGB, ProPhoto, and BT.1886's 2.4 for rec2020). currentcolor, the
+/// system colours, and a form or space the enumerations do not name give
+/// NaNs.
+RGBColor toLinear(const CSSColor& color, Primaries to = Primaries::rec709) noexcept;
+/// toLinear() brought into `to`'s gamut as CSS Color 4 maps a colour for a
+/// screen (toGamut()), so that color(display-p3 1 0 0) shows on an sRGB
+/// screen as a browser shows it. Where linear light would overflow the
+/// float range (oklab(0.5 1e30 0)), the chroma (a and b, or C; in color(),
+/// every component) is halved until it does not, before the mapping.
+RGBColor toDisplay(const CSSColor& color, Primaries to = Primaries::rec709) noexcept;
+
+} // namespace rgbcolor
+
+#endif

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// A libFuzzer target over the CSS colour parser. Whatever the input, nothing
+// may crash or be undefined (the sanitizers watch), and a colour that parses
+// serialises to text that parses again and serialises the same, specified
+// and computed, and comes to a screen without faults.
+#include <rgbcolor/CSS.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void require(bool ok, const char* what, std::string_view input)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "%s, for the input \"%.*s\"\n", what, static_cast<int>(input.size()), input.data());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(input);
+    if (!c)
+        return 0;
+    for (const bool computed : {false, true}) {
+        const std::string text = computed ? rgbcolor::toComputedCSS(*c) : rgbcolor::toCSS(*c);
+        const std::optional<rgbcolor::CSSColor> back = rgbcolor::parseCSSColor(text);
+        require(back.has_value(), "a serialisation did not parse", input);
+        require((computed ? rgbcolor::toComputedCSS(*back) : rgbcolor::toCSS(*back)) == text,
+                "a serialisation did not serialise the same", input);
+    }
+    const rgbcolor::RGBColor shown = rgbcolor::toDisplay(*c, rgbcolor::Primaries::rec709);
+    const bool inside = shown.r >= 0.0f && shown.r <= 1.0f && shown.g >= 0.0f && shown.g <= 1.0f &&
+                        shown.b >= 0.0f && shown.b <= 1.0f;
+    const bool unresolved =
+        c->form == rgbcolor::CSSForm::currentColor || c->form == rgbcolor::CSSForm::system;
+    require(inside != unresolved, "a colour for the screen was outside its gamut", input);
+    return 0;
+}
