@@ -236,7 +236,7 @@ constexpr std::string_view systemColours[] = {
 
 // The spaces of color(), in the order of CSSSpace, and "xyz" for xyz-d65.
 constexpr std::string_view spaceNames[] = {"srgb",         "srgb-linear", "display-p3", "a98-rgb",
-                                       "prophoto-rgb", "rec2020",     "xyz-d50",    "xyz-d65"};
+                                           "prophoto-rgb", "rec2020",     "xyz-d50",    "xyz-d65"};
 
 char lower(char c) noexcept
 {
@@ -496,7 +496,7 @@ public:
         // 2^24 and 10^10 in float: one division rounds each correctly.
         const bool small = count <= 15 && !exponent;
         static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const double sign = negative ? -1.0 : 1.0;
         const auto value = [&] {
             return small ? sign * (static_cast<double>(m) / powers[places]) : numberOf<double>(first, last);
