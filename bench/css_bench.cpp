@@ -52,11 +52,13 @@ const Corpus& corpus()
             } else if (kind < 4) {
                 // #rrggbb, and #rrggbbaa or #rgb by turns.
                 rgbcolor::toHex(buffer, buffer + sizeof buffer, colour);
-                text.assign(buffer, 7);
+                const std::string full(buffer, 7);
                 if (i % 3 == 0)
-                    text += "80";
+                    text = full + "80";
                 else if (i % 3 == 1)
-                    text = {'#', text[1], text[3], text[5]};
+                    text = {'#', full[1], full[3], full[5]};
+                else
+                    text = full;
             } else if (kind < 6) {
                 // The legacy rgb(), and the modern one with alpha.
                 text = rgbcolor::toCSS(rgbcolor::cssColor(colour, rgbcolor::CSSForm::rgb));
@@ -93,7 +95,7 @@ const Corpus& corpus()
 void Parse_parseCSSColor(benchmark::State& state)
 {
     const Corpus& c = corpus();
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         float sum = 0.0f;
         for (const std::string& text : c.css) {
             const std::optional<rgbcolor::CSSColor> parsed = rgbcolor::parseCSSColor(text);
@@ -108,7 +110,7 @@ void Parse_parseCSSColor(benchmark::State& state)
 void Parse_from_chars(benchmark::State& state)
 {
     const Corpus& c = corpus();
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         float sum = 0.0f;
         const char* p = c.rgb.data();
         const char* const end = p + c.rgb.size();

@@ -783,13 +783,12 @@ bool shapeOf(std::string_view word, Shape& s) noexcept
         {"oklch", {CSSForm::oklch, {1.0, 0.4, 0.0}, 2}},
         {"color", {CSSForm::color, {1.0, 1.0, 1.0}, -1}},
     };
-    for (const Entry& e : entries) {
-        if (is(word, e.name)) {
-            s = e.shape;
-            return true;
-        }
-    }
-    return false;
+    const Entry* e = std::find_if(std::begin(entries), std::end(entries),
+                                  [word](const Entry& entry) { return is(word, entry.name); });
+    if (e == std::end(entries))
+        return false;
+    s = e->shape;
+    return true;
 }
 
 // The three components of a function in its legacy comma syntax, the first
@@ -880,8 +879,9 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
     if (shape.form == CSSForm::lch || shape.form == CSSForm::oklch)
         out.components[1] = std::max(out.components[1], 0.0f);
     // -0 is 0.
-    for (float& c : out.components)
-        c += 0.0f;
+    out.components[0] += 0.0f;
+    out.components[1] += 0.0f;
+    out.components[2] += 0.0f;
     return true;
 }
 
@@ -1080,8 +1080,8 @@ void legacyChannels(const CSSColor& c, double (&rgb)[3]) noexcept
             rgb[0] = rgb[1] = rgb[2] = 255.0 * w / (w + b);
         } else {
             hslToRGB(v[0], 100.0, 50.0, rgb);
-            for (double& x : rgb)
-                x = (x / 255.0 * (100.0 - w - b) + w) * 255.0 / 100.0;
+            for (int k = 0; k < 3; ++k)
+                rgb[k] = (rgb[k] / 255.0 * (100.0 - w - b) + w) * 255.0 / 100.0;
         }
     } else {
         for (int k = 0; k < 3; ++k)
@@ -1314,14 +1314,15 @@ CSSColor rgbcolor::cssColor(const RGBColor& linear, CSSForm form, CSSSpace space
     case CSSForm::transparent:
         keyword("transparent", c);
         return c;
-    case CSSForm::named:
-        for (const Named& n : namedColours) {
-            if (n.rgb == codes) {
-                keyword(n.name, c);
-                return c;
-            }
+    case CSSForm::named: {
+        const Named* n = std::find_if(std::begin(namedColours), std::end(namedColours),
+                                      [codes](const Named& named) { return named.rgb == codes; });
+        if (n != std::end(namedColours)) {
+            keyword(n->name, c);
+            return c;
         }
         break;
+    }
     case CSSForm::hex:
         c.form = CSSForm::hex;
         setCodes(c, codes);

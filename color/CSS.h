@@ -83,8 +83,8 @@ bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
 /// syntax of rgb(), rgba(), hsl() and hsla(), without `none`, with
 /// rgb()'s channels all numbers or all percentages and hsl()'s saturation
 /// and lightness percentages; numbers with exponents, percentages, the
-/// angles deg, grad, rad and turn; the 148 named colours; #rgb, #rgba,
-/// #rrggbb and #rrggbbaa. calc() works on numbers, percentages and angles
+/// angles deg, grad, rad and turn; the 148 named colours; `#rgb`, `#rgba`,
+/// `#rrggbb` and `#rrggbbaa`. calc() works on numbers, percentages and angles
 /// with + - * /, parentheses, min(), max() and clamp(), and the constants e,
 /// pi, infinity, -infinity and NaN, in double; a component that comes out
 /// NaN is 0, and an infinite one the largest float of its sign, or for a

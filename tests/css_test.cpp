@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,16 +34,16 @@ namespace {
 
 // Parses a copy of `text` in a buffer of exactly its size, so that the
 // sanitizers see any read past its end.
-std::optional<CSSColor> parse(std::string_view text)
+std::optional<CSSColor> parse(std::string_view css)
 {
-    const std::vector<char> copy(text.begin(), text.end());
+    const std::vector<char> copy(css.begin(), css.end());
     return parseCSSColor(std::string_view(copy.data(), copy.size()));
 }
 
 // A valid text, its specified serialisation, and its computed one where it
 // differs.
 struct Valid {
-    const char* text;
+    const char* css;
     const char* specified;
     const char* computed;
 };
@@ -201,11 +202,11 @@ TEST(CSSParse, ValidTextSerialisesAsBrowsersDo)
     for (const Group& g : groups) {
         for (std::size_t i = 0; i < g.count; ++i) {
             const Valid& v = g.cases[i];
-            const std::optional<CSSColor> c = parse(v.text);
-            ASSERT_TRUE(c.has_value()) << g.name << ": " << v.text;
-            EXPECT_EQ(rgbcolor::toCSS(*c), v.specified) << g.name << ": " << v.text;
+            const std::optional<CSSColor> c = parse(v.css);
+            ASSERT_TRUE(c.has_value()) << g.name << ": " << v.css;
+            EXPECT_EQ(rgbcolor::toCSS(*c), v.specified) << g.name << ": " << v.css;
             EXPECT_EQ(rgbcolor::toComputedCSS(*c), v.computed != nullptr ? v.computed : v.specified)
-                << g.name << ": " << v.text;
+                << g.name << ": " << v.css;
         }
     }
 }
@@ -216,17 +217,17 @@ TEST(CSSParse, TextComesBackThroughItsSerialisation)
     // the form, it gives the colour back to its six digits, `none` and all.
     for (const Group& g : groups) {
         for (std::size_t i = 0; i < g.count; ++i) {
-            const CSSColor c = parse(g.cases[i].text).value();
-            const std::string text = rgbcolor::toCSS(c);
-            const std::optional<CSSColor> back = parse(text);
-            ASSERT_TRUE(back.has_value()) << text;
-            EXPECT_EQ(rgbcolor::toCSS(*back), text);
-            EXPECT_EQ(rgbcolor::toComputedCSS(*back), rgbcolor::toComputedCSS(c)) << text;
+            const CSSColor c = parse(g.cases[i].css).value();
+            const std::string css = rgbcolor::toCSS(c);
+            const std::optional<CSSColor> back = parse(css);
+            ASSERT_TRUE(back.has_value()) << css;
+            EXPECT_EQ(rgbcolor::toCSS(*back), css);
+            EXPECT_EQ(rgbcolor::toComputedCSS(*back), rgbcolor::toComputedCSS(c)) << css;
             if (!keepsForm(c.form))
                 continue;
-            EXPECT_TRUE(back->form == c.form && back->space == c.space) << text;
+            EXPECT_TRUE(back->form == c.form && back->space == c.space) << css;
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(back->none[k], c.none[k]) << text;
+                EXPECT_EQ(back->none[k], c.none[k]) << css;
             for (int k = 0; k < 3; ++k) {
                 const float expected =
                     (k == 2 && (c.form == CSSForm::lch || c.form == CSSForm::oklch))
@@ -234,16 +235,16 @@ TEST(CSSParse, TextComesBackThroughItsSerialisation)
                               std::fmod(static_cast<double>(c.components[k]), 360.0) + 360.0, 360.0))
                         : c.components[k];
                 EXPECT_NEAR(back->components[k], expected, 5e-6 * std::fabs(expected) + 1e-6)
-                    << text << " " << k;
+                    << css << " " << k;
             }
         }
     }
     // Text already in its serialised form comes back as the same colour.
-    for (const char* text : {"lab(29.2345 39.3825 20.0664)", "oklch(0.7 0.15 250 / 0.5)", "lch(none 20 30)",
-                             "color(display-p3 1 0.5 0)", "color(srgb-linear 0.123457 0.0000001 1000)"}) {
-        const CSSColor c = parse(text).value();
-        EXPECT_EQ(parse(rgbcolor::toCSS(c)).value(), c) << text;
-        EXPECT_EQ(rgbcolor::toCSS(c), text);
+    for (const char* css : {"lab(29.2345 39.3825 20.0664)", "oklch(0.7 0.15 250 / 0.5)", "lch(none 20 30)",
+                            "color(display-p3 1 0.5 0)", "color(srgb-linear 0.123457 0.0000001 1000)"}) {
+        const CSSColor c = parse(css).value();
+        EXPECT_EQ(parse(rgbcolor::toCSS(c)).value(), c) << css;
+        EXPECT_EQ(rgbcolor::toCSS(c), css);
     }
 }
 
@@ -300,8 +301,8 @@ TEST(CSSParse, EveryNamedColourHasItsCodes)
             EXPECT_EQ(c->keyword, name);
             EXPECT_EQ(rgbcolor::toComputedCSS(*c), rgbcolor::toCSS(parse("#" + code).value())) << name;
             std::string upper = name;
-            for (char& ch : upper)
-                ch = static_cast<char>(ch - 'a' + 'A');
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](char ch) { return static_cast<char>(ch - 'a' + 'A'); });
             EXPECT_EQ(parse(upper).value(), *c) << upper;
         }
     }
@@ -312,7 +313,7 @@ TEST(CSSParse, EveryNamedColourHasItsCodes)
 TEST(CSSParse, ComponentsAreInTheirFormsReferenceRanges)
 {
     const struct {
-        const char* text;
+        const char* css;
         CSSForm form;
         float components[3];
         float alpha;
@@ -332,11 +333,11 @@ TEST(CSSParse, ComponentsAreInTheirFormsReferenceRanges)
         {"color(srgb 1e-50 -0 0)", CSSForm::color, {0.0f, 0.0f, 0.0f}, 1.0f},
     };
     for (const auto& k : cases) {
-        const CSSColor c = parse(k.text).value();
-        EXPECT_EQ(c.form, k.form) << k.text;
+        const CSSColor c = parse(k.css).value();
+        EXPECT_EQ(c.form, k.form) << k.css;
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(bits(c.components[i]), bits(k.components[i])) << k.text << " " << i;
-        EXPECT_EQ(c.alpha, k.alpha) << k.text;
+            EXPECT_EQ(bits(c.components[i]), bits(k.components[i])) << k.css << " " << i;
+        EXPECT_EQ(c.alpha, k.alpha) << k.css;
     }
     const CSSColor n = parse("lch(none 10 none / none)").value();
     EXPECT_TRUE(n.none[0] && !n.none[1] && n.none[2] && n.none[3]);
@@ -458,14 +459,13 @@ TEST(CSSParse, InvalidTextIsNotAColour)
         "red\x01",
         "\x0bred",
         "rgb(0\x7f 0 0)",
-        "r\xC3\xA9"
-        "d",
+        "r\u00e9d",
         "\xFF\xFE",
         "rgb(0 0 0)\xC0",
         "re/*d",
     };
-    for (const char* text : cases)
-        EXPECT_FALSE(parse(text).has_value()) << '"' << text << '"';
+    for (const char* css : cases)
+        EXPECT_FALSE(parse(css).has_value()) << '"' << text << '"';
     EXPECT_FALSE(parse(std::string_view("red\0", 4)).has_value());
     EXPECT_FALSE(parse(std::string_view("re\0d", 4)).has_value());
 }
@@ -477,11 +477,11 @@ TEST(CSSParse, EveryPrefixOfAColourStaysInsideTheText)
     // function is never a colour.
     for (const Group& g : groups) {
         for (std::size_t i = 0; i < g.count; ++i) {
-            const std::string text = g.cases[i].text;
-            for (std::size_t n = 0; n < text.size(); ++n) {
-                const std::optional<CSSColor> c = parse(std::string_view(text).substr(0, n));
-                if (text.find(')') != std::string::npos && n <= text.rfind(')')) {
-                    EXPECT_FALSE(c.has_value()) << text.substr(0, n);
+            const std::string css = g.cases[i].css;
+            for (std::size_t n = 0; n < css.size(); ++n) {
+                const std::optional<CSSColor> c = parse(std::string_view(css).substr(0, n));
+                if (css.find(')') != std::string::npos && n <= css.rfind(')')) {
+                    EXPECT_FALSE(c.has_value()) << css.substr(0, n);
                 }
             }
         }
@@ -522,7 +522,7 @@ TEST(CSSScreen, LinearLightIsTheLibrarysOwnConversion)
 {
     const float grey = rgbcolor::decodeSRGB(0.5f);
     const struct {
-        const char* text;
+        const char* css;
         RGBColor expected;
     } cases[] = {
         {"red", RGBColor(1.0f, 0.0f, 0.0f)},
@@ -544,8 +544,8 @@ TEST(CSSScreen, LinearLightIsTheLibrarysOwnConversion)
         {"color(display-p3 1 1 1)", RGBColor(1.0f)},
     };
     for (const auto& k : cases) {
-        const RGBColor got = rgbcolor::toLinear(parse(k.text).value());
-        EXPECT_EQ(text(got), text(k.expected)) << k.text;
+        const RGBColor got = rgbcolor::toLinear(parse(k.css).value());
+        EXPECT_EQ(text(got), text(k.expected)) << k.css;
     }
     // Into other primaries, as convert() takes them.
     const CSSColor p3 = parse("color(display-p3 1 0.5 0)").value();
@@ -557,8 +557,8 @@ TEST(CSSScreen, LinearLightIsTheLibrarysOwnConversion)
     EXPECT_EQ(rgbcolor::toLinear(parse("lab(50 20 -30)").value(), Primaries::rec2020),
               rgbcolor::fromLab({50.0f, 20.0f, -30.0f}, Primaries::rec2020, rgbcolor::White::D50));
     // What only a document knows.
-    for (const char* text : {"currentcolor", "canvas"})
-        EXPECT_TRUE(std::isnan(rgbcolor::toLinear(parse(text).value()).r)) << text;
+    for (const char* css : {"currentcolor", "canvas"})
+        EXPECT_TRUE(std::isnan(rgbcolor::toLinear(parse(css).value()).r)) << css;
 }
 
 TEST(CSSScreen, DisplayMapsIntoTheScreensGamut)
