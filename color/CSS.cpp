@@ -4,6 +4,7 @@
 #include "Perceptual.h"
 #include "SRGB.h"
 #include "Transfer.h"
+#include "detail/Decimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -320,52 +321,86 @@ bool inName(char c) noexcept
     return startsName(c) || isDigit(c) || c == '-';
 }
 
-// The float nearest to a number's text, which std::from_chars reads but
-// for a leading '+', and the largest float or zero where it lies beyond the
-// float range: the text's integer digits, less leading zeros, and its
-// exponent tell which.
-template <class T>
-T numberOf(const char* first, const char* last) noexcept
+// A number's text, sign and digits apart: up to 19 significant digits as
+// w, their count, and the power of ten e with which the number is w 10^e,
+// less than one unit of w more where digits were dropped.
+struct Digits {
+    bool negative = false;
+    const char* first = nullptr; // past the sign
+    std::uint64_t w = 0;
+    int count = 0;
+    std::int64_t e = 0;
+};
+
+Digits digitsOf(const char* first, const char* last) noexcept
 {
-    const bool negative = *first == '-';
+    Digits d;
+    d.negative = *first == '-';
     if (*first == '+' || *first == '-')
         ++first;
-    T value = 0;
-    const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc())
-        return negative ? -value : value;
-    // Out of range: the place of the first significant digit decides.
-    std::int64_t place = 0;
-    bool significant = false;
+    d.first = first;
     bool fraction = false;
     const char* p = first;
     for (; p != last && (isDigit(*p) || *p == '.'); ++p) {
         if (*p == '.') {
             fraction = true;
-            continue;
+        } else if (d.count == 0 && *p == '0') {
+            d.e -= fraction ? 1 : 0;
+        } else if (d.count < 19) {
+            d.w = d.w * 10 + static_cast<unsigned>(*p - '0');
+            ++d.count;
+            d.e -= fraction ? 1 : 0;
+        } else {
+            d.e += fraction ? 0 : 1;
         }
-        significant = significant || *p != '0';
-        if (significant && fraction)
-            break;
-        if (significant)
-            ++place;
-        else if (fraction)
-            --place;
     }
-    while (p != last && *p != 'e' && *p != 'E')
-        ++p;
     if (p != last) {
+        // The exponent, saturated far beyond any count of digits.
         ++p;
-        const bool negativeExponent = *p == '-';
+        const bool negative = *p == '-';
         if (*p == '+' || *p == '-')
             ++p;
-        std::int64_t e = 0;
-        for (; p != last && isDigit(*p); ++p)
-            e = e < 100000000000000000 ? e * 10 + (*p - '0') : e;
-        place += negativeExponent ? -e : e;
+        std::int64_t x = 0;
+        for (; p != last; ++p)
+            x = x < 100000000000000000 ? x * 10 + (*p - '0') : x;
+        d.e += negative ? -x : x;
     }
-    const T magnitude = place > 0 ? std::numeric_limits<T>::max() : T(0);
-    return negative ? -magnitude : magnitude;
+    return d;
+}
+
+// The double of a number's text, within a few roundings, 2^-50, of it:
+// w and at most a few exact powers of ten, one rounding each. Beyond the
+// double range it is an infinity or 0.
+double doubleOf(const char* first, const char* last) noexcept
+{
+    const Digits d = digitsOf(first, last);
+    double v = 0.0;
+    if (d.w != 0 && d.e + d.count > 310) {
+        v = std::numeric_limits<double>::infinity();
+    } else if (d.w != 0 && d.e + d.count > -330) {
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        v = static_cast<double>(d.w);
+        std::int64_t e = d.e;
+        for (; e > 22; e -= 22)
+            v *= 1e22;
+        for (; e < -22; e += 22)
+            v /= 1e22;
+        v = e >= 0 ? v * powers[static_cast<std::size_t>(e)] : v / powers[static_cast<std::size_t>(-e)];
+    }
+    return d.negative ? -v : v;
+}
+
+// The float nearest to a number's text, ties to even, however long; beyond
+// the float range the largest float of its sign, or 0.
+float floatOfText(const char* first, const char* last) noexcept
+{
+    const Digits d = digitsOf(first, last);
+    float v = 0.0f;
+    if (d.w != 0 && !rgbcolor::detail::decimalToFloat(d.first, last, v))
+        v = d.e + d.count > 0 ? largest : 0.0f;
+    return d.negative ? -v : v;
 }
 
 // A component value's float: NaN as 0, beyond the float range the largest
@@ -499,13 +534,13 @@ public:
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const double sign = negative ? -1.0 : 1.0;
         const auto value = [&] {
-            return small ? sign * (static_cast<double>(m) / powers[places]) : numberOf<double>(first, last);
+            return small ? sign * (static_cast<double>(m) / powers[places]) : doubleOf(first, last);
         };
         const auto single = [&] {
             if (small && m < (1u << 24) && places <= 10)
                 return static_cast<float>(sign) *
                        (static_cast<float>(m) / static_cast<float>(powers[places]));
-            return numberOf<float>(first, last);
+            return floatOfText(first, last);
         };
         if (take('%')) {
             out.type = Type::percentage;

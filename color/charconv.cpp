@@ -2,6 +2,7 @@
 #include "charconv.h"
 
 #include "SRGB.h"
+#include "detail/Decimal.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 #include "detail/Underflow.h"
@@ -456,6 +457,14 @@ int hexValue(char ch) noexcept
 }
 
 } // namespace
+
+bool rgbcolor::detail::decimalToFloat(const char* first, const char* last, float& out) noexcept
+{
+    const GradualUnderflow mode;
+    const Component c = readComponent(first, last);
+    out = c.value;
+    return c.read && c.inRange && c.end == last;
+}
 
 std::to_chars_result rgbcolor::to_chars(char* first, char* last, const RGBColor& c) noexcept
 {
