@@ -1056,11 +1056,20 @@ int channelOf(double v) noexcept
     return static_cast<int>(whole) + (v - whole >= 0.5 ? 1 : 0);
 }
 
+// An alpha's 8 bits, a value halfway rounded up as in real arithmetic: a
+// decimal read to float is within 2^-24 of itself, so 2^-13 more than
+// alpha times 255 takes "0.9", the float just below 0.9 whose 229.499994
+// would round down, to 230 as 229.5 does.
+int eightBits(double alpha) noexcept
+{
+    return channelOf(alpha * 255.0 + 0x1p-13);
+}
+
 // rgb() or rgba(), channels in [0, 255], with alpha at 8 bits in the fewest
 // of two or three decimals that keep it.
 std::string legacyText(const double (&rgb)[3], double alpha)
 {
-    const int a = channelOf(alpha * 255.0);
+    const int a = eightBits(alpha);
     std::string out = a == 255 ? "rgb(" : "rgba(";
     for (int k = 0; k < 3; ++k) {
         out += std::to_string(channelOf(rgb[k]));
@@ -1069,7 +1078,7 @@ std::string legacyText(const double (&rgb)[3], double alpha)
     }
     if (a != 255) {
         double text = std::round(a / 255.0 * 100.0) / 100.0;
-        if (channelOf(text * 255.0) != a)
+        if (eightBits(static_cast<double>(static_cast<float>(text))) != a)
             text = std::round(a / 255.0 * 1000.0) / 1000.0;
         out += ", ";
         appendNumber(out, text);

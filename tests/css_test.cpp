@@ -83,6 +83,7 @@ const Valid rgbCases[] = {
     {"rgb(none 255 0)", "rgb(0, 255, 0)", nullptr},
     {"rgb(0 0 0 / none)", "rgba(0, 0, 0, 0)", nullptr},
     {"rgb(0 0 0 / 0.1234)", "rgba(0, 0, 0, 0.12)", nullptr},
+    {"rgb(275, 0, 0, .901)", "rgba(255, 0, 0, 0.9)", nullptr},
     {"rgb(0 0 0 / 2)", "rgb(0, 0, 0)", nullptr},
     {"rgba(0 0 0)", "rgb(0, 0, 0)", nullptr},
     {"rgb(1e2 +5 .5e1)", "rgb(100, 5, 5)", nullptr},
