@@ -7,26 +7,19 @@ with their interquartile range.
 
     css_ratios.py css_bench.json
 """
-import json
+import re
 import statistics
 import sys
 
-from ratios import cell
+from ratios import cell, repetitions
 
 STRINGS = 1 << 16
 BOUND = "Parse_from_chars"
 
 
 def main(path):
-    with open(path, encoding="utf-8") as f:
-        runs = json.load(f)["benchmarks"]
-    times = {}
-    for run in runs:
-        if run.get("run_type") != "iteration":
-            continue
-        # Milliseconds per pass over the corpus.
-        times.setdefault(run["run_name"], {})[run.get("repetition_index", 0)] = run["cpu_time"]
-    times = {name: [t for _, t in sorted(reps.items())] for name, reps in times.items()}
+    # Milliseconds per pass over the corpus, by way.
+    times = {name: t for (name,), t in repetitions(path, re.compile(r"^(\w+)$")).items()}
     print("\n| way | ns per string | over from_chars, median (IQR) |\n|---|---:|---:|")
     for name, reps in sorted(times.items()):
         ns = statistics.median(reps) * 1e6 / STRINGS

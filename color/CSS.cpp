@@ -1218,38 +1218,39 @@ Primaries primariesOf(CSSSpace s) noexcept
     }
 }
 
-RGBColor decodeIn(CSSSpace s, const RGBColor& c) noexcept
+// A color() space's curve both ways; none for the linear spaces.
+struct Curve {
+    RGBColor (*encode)(const RGBColor&) noexcept;
+    RGBColor (*decode)(const RGBColor&) noexcept;
+};
+
+Curve curveOf(CSSSpace s) noexcept
 {
     switch (s) {
     case CSSSpace::srgb:
     case CSSSpace::displayP3:
-        return rgbcolor::decodeSRGB(c);
+        return {rgbcolor::encodeSRGB, rgbcolor::decodeSRGB};
     case CSSSpace::a98:
-        return rgbcolor::decodeA98(c);
+        return {rgbcolor::encodeA98, rgbcolor::decodeA98};
     case CSSSpace::proPhoto:
-        return rgbcolor::decodeProPhoto(c);
+        return {rgbcolor::encodeProPhoto, rgbcolor::decodeProPhoto};
     case CSSSpace::rec2020:
-        return rgbcolor::decodeBT1886(c);
+        return {rgbcolor::encodeBT1886, rgbcolor::decodeBT1886};
     default:
-        return c;
+        return {nullptr, nullptr};
     }
+}
+
+RGBColor decodeIn(CSSSpace s, const RGBColor& c) noexcept
+{
+    const Curve curve = curveOf(s);
+    return curve.decode != nullptr ? curve.decode(c) : c;
 }
 
 RGBColor encodeIn(CSSSpace s, const RGBColor& c) noexcept
 {
-    switch (s) {
-    case CSSSpace::srgb:
-    case CSSSpace::displayP3:
-        return rgbcolor::encodeSRGB(c);
-    case CSSSpace::a98:
-        return rgbcolor::encodeA98(c);
-    case CSSSpace::proPhoto:
-        return rgbcolor::encodeProPhoto(c);
-    case CSSSpace::rec2020:
-        return rgbcolor::encodeBT1886(c);
-    default:
-        return c;
-    }
+    const Curve curve = curveOf(s);
+    return curve.encode != nullptr ? curve.encode(c) : c;
 }
 
 // The linear sRGB of a channel value in [0, 255]: fromSRGB8 for a whole
@@ -1262,7 +1263,7 @@ float linearChannel(float v) noexcept
     return rgbcolor::decodeSRGB(static_cast<float>(static_cast<double>(c) / 255.0));
 }
 
-float fraction(const CSSColor& c, int k) noexcept
+float fractionOf(const CSSColor& c, int k) noexcept
 {
     return clamped(c.components[k] / 100.0f, 0.0f, 1.0f);
 }
@@ -1354,6 +1355,13 @@ CSSColor rgbcolor::cssColor(const RGBColor& linear, CSSForm form, CSSSpace space
     CSSColor c;
     const std::uint32_t codes = static_cast<std::uint32_t>(toSRGB8(linear.r)) << 16 |
                                 static_cast<std::uint32_t>(toSRGB8(linear.g)) << 8 | toSRGB8(linear.b);
+    const auto in = [&c, form](float x, float y, float z) {
+        c.form = form;
+        c.components[0] = x;
+        c.components[1] = y;
+        c.components[2] = z;
+        return c;
+    };
     switch (form) {
     case CSSForm::transparent:
         keyword("transparent", c);
@@ -1373,60 +1381,32 @@ CSSColor rgbcolor::cssColor(const RGBColor& linear, CSSForm form, CSSSpace space
         return c;
     case CSSForm::hsl: {
         const HSL h = toHSL(linear);
-        c.form = form;
-        c.components[0] = h.h;
-        c.components[1] = h.s * 100.0f;
-        c.components[2] = h.l * 100.0f;
-        return c;
+        return in(h.h, h.s * 100.0f, h.l * 100.0f);
     }
     case CSSForm::hwb: {
         const HWB h = toHWB(linear);
-        c.form = form;
-        c.components[0] = h.h;
-        c.components[1] = h.w * 100.0f;
-        c.components[2] = h.b * 100.0f;
-        return c;
+        return in(h.h, h.w * 100.0f, h.b * 100.0f);
     }
     case CSSForm::lab: {
         const Lab l = toLab(linear, Primaries::rec709, White::D50);
-        c.form = form;
-        c.components[0] = l.L;
-        c.components[1] = l.a;
-        c.components[2] = l.b;
-        return c;
+        return in(l.L, l.a, l.b);
     }
     case CSSForm::lch: {
         const LCh l = toLCh(linear, Primaries::rec709, White::D50);
-        c.form = form;
-        c.components[0] = l.L;
-        c.components[1] = l.C;
-        c.components[2] = l.h;
-        return c;
+        return in(l.L, l.C, l.h);
     }
     case CSSForm::oklab: {
         const Oklab l = toOklab(linear);
-        c.form = form;
-        c.components[0] = l.L;
-        c.components[1] = l.a;
-        c.components[2] = l.b;
-        return c;
+        return in(l.L, l.a, l.b);
     }
     case CSSForm::oklch: {
         const OkLCh l = toOkLCh(linear);
-        c.form = form;
-        c.components[0] = l.L;
-        c.components[1] = l.C;
-        c.components[2] = l.h;
-        return c;
+        return in(l.L, l.C, l.h);
     }
     case CSSForm::color: {
         const RGBColor e = encodeIn(space, convert(linear, Primaries::rec709, primariesOf(space)));
-        c.form = form;
         c.space = space;
-        c.components[0] = e.r;
-        c.components[1] = e.g;
-        c.components[2] = e.b;
-        return c;
+        return in(e.r, e.g, e.b);
     }
     default:
         break;
@@ -1454,10 +1434,10 @@ RGBColor rgbcolor::toLinear(const CSSColor& color, Primaries to) noexcept
     case CSSForm::system:
         return RGBColor(notANumber, notANumber, notANumber);
     case CSSForm::hsl:
-        linear = fromHSL({c.components[0], fraction(c, 1), fraction(c, 2)});
+        linear = fromHSL({c.components[0], fractionOf(c, 1), fractionOf(c, 2)});
         break;
     case CSSForm::hwb:
-        linear = fromHWB({c.components[0], fraction(c, 1), fraction(c, 2)});
+        linear = fromHWB({c.components[0], fractionOf(c, 1), fractionOf(c, 2)});
         break;
     case CSSForm::lab:
         return fromLab({c.components[0], c.components[1], c.components[2]}, to, White::D50);
