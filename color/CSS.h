@@ -59,7 +59,9 @@ struct CSSColor {
     /// A color() function's space; srgb for every other form.
     CSSSpace space = CSSSpace::srgb;
     /// The keyword in lower case for the named, transparent, currentColor
-    /// and system forms ("rebeccapurple", "canvastext"); empty for the others.
+    /// and system forms ("rebeccapurple", "canvastext"), a view of the
+    /// library's own static text where the library made the colour; empty
+    /// for the others.
     std::string_view keyword;
     /// The three components, in the order the form takes them.
     float components[3] = {0.0f, 0.0f, 0.0f};
