@@ -278,6 +278,19 @@ using rgbcolor::CodeFormat;
 using rgbcolor::Range;
 using rgbcolor::Transfer;
 
+// Adobe RGB (1998) in double-double: x^(256/563), and (a / b)^(563/256).
+DoubleDouble a98EncodedWide(double x) noexcept
+{
+    namespace d = rgbcolor::detail;
+    return d::exp(d::log(wide(x)) * (wide(256.0) / wide(563.0)));
+}
+
+DoubleDouble a98DecodedWide(double a, double b) noexcept
+{
+    namespace d = rgbcolor::detail;
+    return d::exp(d::log(wide(a) / wide(b)) * (wide(563.0) / wide(256.0)));
+}
+
 // A code format's scale S and offset O: a code is S e + O.
 struct Scale {
     std::uint32_t s;
@@ -288,7 +301,7 @@ struct Scale {
 // name, and 8 to 16 bits.
 bool scaleOf(CodeFormat format, Scale& out) noexcept
 {
-    if (format.bits < 8 || format.bits > 16 || static_cast<unsigned>(format.transfer) > 3u ||
+    if (format.bits < 8 || format.bits > 16 || static_cast<unsigned>(format.transfer) > 5u ||
         static_cast<unsigned>(format.range) > 1u)
         return false;
     const int wide = format.bits - 8;
@@ -298,7 +311,9 @@ bool scaleOf(CodeFormat format, Scale& out) noexcept
 
 // The curve at x in (0, 1) in double, and a bound on its relative error:
 // for sRGB as in SRGB.cpp and for BT.1886 as encodeMagnitude above, within
-// 2^-46; for PQ and HLG as their curves on floats are.
+// 2^-46; for Adobe RGB and ProPhoto as their curves on floats are, within
+// 2^-46.3 and 2^-47.6 (ProPhoto's 16 x is exact); for PQ and HLG as their
+// curves on floats are.
 double encodedEstimate(Transfer transfer, float x, double& bound) noexcept
 {
     const auto d = static_cast<double>(x);
@@ -311,6 +326,10 @@ double encodedEstimate(Transfer transfer, float x, double& bound) noexcept
         return 12.0 * d <= 1.0 ? std::sqrt(3.0 * d) : hlgLogEstimate(d);
     case Transfer::BT1886:
         return std::pow(d, 5.0 / 12.0);
+    case Transfer::A98:
+        return std::pow(d, 256.0 / 563.0);
+    case Transfer::ProPhoto:
+        return x < 0x1p-9f ? 16.0 * d : std::pow(d, 5.0 / 9.0);
     case Transfer::sRGB:
         break;
     }
@@ -323,9 +342,11 @@ double encodedEstimate(Transfer transfer, float x, double& bound) noexcept
 // exactly, for sRGB's linear segment as 1292 x 2S >= 100 h, whose product
 // has at most 52 bits and is exact in double; for its power segment as
 // 1055^12 x^5 (2S)^12 >= (1000 h + 110 S)^12; for BT.1886 as x^5 (2S)^12 >=
-// h^12; for HLG's square root as 3 x (2S)^2 >= h^2. PQ and HLG's logarithm
-// compare in double-double: their curves at a float never come within 2^-60
-// of a half code.
+// h^12; for HLG's square root as 3 x (2S)^2 >= h^2; for ProPhoto as 16 x 2S
+// >= h (41 bits) below 2^-9 and x^5 (2S)^9 >= h^9 from there, where a half
+// code can be met exactly (2^-9 is 12-bit narrow's 109.5). PQ, HLG's
+// logarithm and Adobe RGB compare in double-double: their curves at a float
+// never come within 2^-60 of a half code.
 bool reachesHalf(Transfer transfer, float x, std::uint32_t m, std::uint32_t s) noexcept
 {
     const double h = 2.0 * m + 1.0;
@@ -340,6 +361,12 @@ bool reachesHalf(Transfer transfer, float x, std::uint32_t m, std::uint32_t s) n
         return compare(inWide(d, hlgLogWide) * wide(twoS), h) >= 0;
     case Transfer::BT1886:
         return compare(Exact(d).power(5) * Exact(twoS).power(12), Exact(h).power(12)) >= 0;
+    case Transfer::A98:
+        return compare(inWide(d, a98EncodedWide) * wide(twoS), h) >= 0;
+    case Transfer::ProPhoto:
+        if (x < 0x1p-9f)
+            return 16.0 * d * twoS >= h;
+        return compare(Exact(d).power(5) * Exact(twoS).power(9), Exact(h).power(9)) >= 0;
     case Transfer::sRGB:
         break;
     }
@@ -366,6 +393,28 @@ float decodedRatio(Transfer transfer, std::uint32_t a, std::uint32_t s) noexcept
         const double y = std::pow(ad / sd, 2.4);
         return nearest(y, [ad, sd](double m) {
             return compare(Exact(ad).power(12), Exact(sd).power(12) * Exact(m).power(5));
+        });
+    }
+    case Transfer::A98:
+        // a / S and 563/256 round once each, which the power and |ln(a / S)|
+        // <= 11.1 make 2^-51.9 and 2^-47.4; pow adds 2^-52: within 2^-45. The
+        // value is never a midpoint (as for the curve on floats), and never
+        // within 2^-60 of one, as the exhaustive proofs measure.
+        return settle(std::pow(ad / sd, 563.0 / 256.0), 0x1p-45, [ad, sd] {
+            return rgbcolor::detail::withDoubleSteps<DoubleDouble>(ad, sd, a98DecodedWide);
+        });
+    case Transfer::ProPhoto: {
+        // Up to 1/32, a / 16 S: a quotient of integers below 2^16 and 2^21,
+        // rounded once in double, whose float is the nearest, as for sRGB's
+        // linear segment below. Above, (a / S)^1.8: a / S and 1.8 round once
+        // each, which the power and |ln(a / S)| <= 3.5 make 2^-52.2 and
+        // 2^-49.9; pow adds 2^-52: within nearest()'s 2^-45, and a midpoint
+        // m compares as a^9 against S^9 m^5.
+        if (32.0 * ad <= sd)
+            return rgbcolor::detail::single(static_cast<float>(ad / (16.0 * sd)));
+        const double y = std::pow(ad / sd, 1.8);
+        return nearest(y, [ad, sd](double m) {
+            return compare(Exact(ad).power(9), Exact(sd).power(9) * Exact(m).power(5));
         });
     }
     case Transfer::sRGB:
@@ -809,7 +858,7 @@ const CodeTables* tablesOf(CodeFormat format) noexcept
         std::once_flag once;
         const CodeTables* tables = nullptr;
     };
-    static Slot slots[4][9][2];
+    static Slot slots[6][9][2];
     Slot& slot = slots[transfer][format.bits - 8][range];
     try {
         std::call_once(slot.once, [&] { slot.tables = new CodeTables(format, scale); });

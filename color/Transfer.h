@@ -98,8 +98,9 @@ RGBColor decodeHLG(const RGBColor& encoded) noexcept;
 // value e: S = 2^n - 1 and O = 0 in full range, S = 219 2^(n - 8) and
 // O = 16 2^(n - 8) in narrow range, whose black is O and white S + O.
 
-/// The curves that codes follow.
-enum class Transfer { sRGB, BT1886, PQ, HLG };
+/// The curves that codes follow: sRGB's, BT.1886's, PQ, HLG, Adobe RGB
+/// (1998)'s and ProPhoto's, as the functions above have them.
+enum class Transfer { sRGB, BT1886, PQ, HLG, A98, ProPhoto };
 /// Full range, or the narrow range of video.
 enum class Range { full, narrow };
 /// A code format: the curve, the number of bits, 8 to 16, and the range.

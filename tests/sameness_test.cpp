@@ -295,6 +295,18 @@ const Operation operations[] = {
          d.add(rgbcolor::fromCode(code, {rgbcolor::Transfer::HLG, 16, rgbcolor::Range::narrow}));
      },
      0x1EAB083487898D38u},
+    // Adobe RGB's codes settle in double-double near a half code.
+    {"toCode and fromCode, Adobe RGB and ProPhoto",
+     [](Digest& d, const Input& in) {
+         const RGBColor m = moderate(in.a);
+         d.add(static_cast<std::uint32_t>(
+             rgbcolor::toCode(m.r, {rgbcolor::Transfer::A98, 16, rgbcolor::Range::full}) |
+             rgbcolor::toCode(m.g, {rgbcolor::Transfer::ProPhoto, 12, rgbcolor::Range::narrow}) << 16));
+         const auto code = static_cast<std::uint16_t>(bits(in.b.g));
+         d.add(rgbcolor::fromCode(code, {rgbcolor::Transfer::A98, 16, rgbcolor::Range::narrow}));
+         d.add(rgbcolor::fromCode(code & 0x3FFu, {rgbcolor::Transfer::ProPhoto, 10, rgbcolor::Range::full}));
+     },
+     0xE6A3E2828DD04CF9u},
     {"convert",
      [](Digest& d, const Input& in) {
          d.add(rgbcolor::convert(in.a, rgbcolor::Primaries::rec709, rgbcolor::Primaries::rec2020));

@@ -524,8 +524,9 @@ TEST(TransferExhaustive, DecodeProPhotoIsCorrectlyRounded)
         [](float x) { return x <= 0x1p-5f ? reference::timesPowerOfTwo(x, -4) : reference::power(x, 9, 5); });
 }
 
-// The code formats the proofs cover: every curve at 10, 12 and 16 bits in
-// both ranges, and sRGB at 8 and 16 bits, each with the reference's step
+// The code formats the proofs cover: sRGB, BT.1886, PQ and HLG at 10, 12
+// and 16 bits in both ranges, sRGB at 8 too, and Adobe RGB and ProPhoto at
+// 10 full, 12 narrow and 16 full, each with the reference's step
 // (where the code passes m + O) and decoded code (the inverse at a / S).
 struct Format {
     rgbcolor::CodeFormat format;
@@ -547,31 +548,43 @@ const std::vector<Format>& codeFormats()
         };
         using reference::HDRCurve;
         const auto exact = [](reference::Curve c) {
-            return Curve{c == reference::Curve::sRGB ? Transfer::sRGB : Transfer::BT1886,
-                         c == reference::Curve::sRGB ? "sRGB" : "BT.1886",
+            const bool srgb = c == reference::Curve::sRGB;
+            const bool proPhoto = c == reference::Curve::ProPhoto;
+            return Curve{srgb ? Transfer::sRGB : (proPhoto ? Transfer::ProPhoto : Transfer::BT1886),
+                         srgb ? "sRGB" : (proPhoto ? "ProPhoto" : "BT.1886"),
                          [c](unsigned long m, unsigned long s) { return reference::codeStep(c, m, s); },
                          [c](unsigned long a, unsigned long s) { return reference::decodedCode(c, a, s); }};
         };
         const auto hdr = [](HDRCurve c) {
+            const Transfer t =
+                c == HDRCurve::PQ ? Transfer::PQ : (c == HDRCurve::HLG ? Transfer::HLG : Transfer::A98);
             return Curve{
-                c == HDRCurve::PQ ? Transfer::PQ : Transfer::HLG, c == HDRCurve::PQ ? "PQ" : "HLG",
+                t, c == HDRCurve::PQ ? "PQ" : (c == HDRCurve::HLG ? "HLG" : "Adobe RGB"),
                 [c](unsigned long m, unsigned long s) { return reference::hdrCodeStep(c, m, s); },
                 [c](unsigned long a, unsigned long s) { return reference::hdrDecodedCode(c, a, s); }};
         };
-        const Curve curves[] = {exact(reference::Curve::sRGB), exact(reference::Curve::BT1886),
-                                hdr(HDRCurve::PQ), hdr(HDRCurve::HLG)};
+        const Curve curves[] = {exact(reference::Curve::sRGB),
+                                exact(reference::Curve::BT1886),
+                                hdr(HDRCurve::PQ),
+                                hdr(HDRCurve::HLG),
+                                hdr(HDRCurve::A98),
+                                exact(reference::Curve::ProPhoto)};
         std::vector<Format> f;
         for (const Curve& c : curves) {
+            // Adobe RGB and ProPhoto, of still images, at 10 bits full, 12
+            // narrow (ProPhoto's exact half code) and 16 full.
+            const bool still = c.transfer == Transfer::A98 || c.transfer == Transfer::ProPhoto;
             for (const int b : {8, 10, 12, 16}) {
                 if (b == 8 && c.transfer != Transfer::sRGB)
                     continue;
                 for (const Range r : {Range::full, Range::narrow})
-                    // cppcheck-suppress useStlAlgorithm
-                    f.push_back({{c.transfer, b, r},
-                                 c.step,
-                                 c.decoded,
-                                 std::string(c.name) + " " + std::to_string(b) +
-                                     (r == Range::full ? " full" : " narrow")});
+                    if (!still || (r == Range::narrow) == (b == 12))
+                        // cppcheck-suppress useStlAlgorithm
+                        f.push_back({{c.transfer, b, r},
+                                     c.step,
+                                     c.decoded,
+                                     std::string(c.name) + " " + std::to_string(b) +
+                                         (r == Range::full ? " full" : " narrow")});
             }
         }
         return f;
@@ -614,8 +627,10 @@ TEST(TransferExhaustive, CodesStepAtTheReferenceFloats)
         }
         for (std::thread& t : pool)
             t.join();
-        // PQ and HLG's logarithm settle their half codes in double-double.
-        if (f.format.transfer == rgbcolor::Transfer::PQ || f.format.transfer == rgbcolor::Transfer::HLG) {
+        // PQ, HLG's logarithm and Adobe RGB settle their half codes in
+        // double-double.
+        if (f.format.transfer == rgbcolor::Transfer::PQ || f.format.transfer == rgbcolor::Transfer::HLG ||
+            f.format.transfer == rgbcolor::Transfer::A98) {
             EXPECT_GT(closest, doubleDoubleBound) << f.name << ": a float comes nearer to a half code";
         }
         for (std::size_t k = 1; k < codeSteps.size(); ++k)

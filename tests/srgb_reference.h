@@ -335,7 +335,7 @@ inline float timesPowerOfTwo(float x, long k)
 }
 
 /// A curve of codes: sRGB or BT.1886.
-enum class Curve { sRGB, BT1886 };
+enum class Curve { sRGB, BT1886, ProPhoto };
 
 /// An exact integer that frees itself.
 class Integer
@@ -406,11 +406,19 @@ inline bool reachesHalfCode(Curve curve, float x, unsigned long m, unsigned long
         shifted(left.get(), right.get(), 5L * e);
         return mpz_cmp(left.get(), right.get()) >= 0;
     }
-    // x^5 (2S)^12 >= h^12.
+    // ProPhoto's foot, x < 2^-9: 16 x 2S >= h.
+    if (curve == Curve::ProPhoto && x < 0x1p-9f) {
+        mpz_mul_ui(left.get(), left.get(), 16ul * 2 * s);
+        mpz_set(right.get(), h.get());
+        shifted(left.get(), right.get(), e);
+        return mpz_cmp(left.get(), right.get()) >= 0;
+    }
+    // x^5 (2S)^12 >= h^12, or ProPhoto's x^5 (2S)^9 >= h^9.
+    const unsigned long n = curve == Curve::ProPhoto ? 9 : 12;
     mpz_pow_ui(left.get(), left.get(), 5);
-    mpz_pow_ui(twoS.get(), twoS.get(), 12);
+    mpz_pow_ui(twoS.get(), twoS.get(), n);
     mpz_mul(left.get(), left.get(), twoS.get());
-    mpz_pow_ui(right.get(), h.get(), 12);
+    mpz_pow_ui(right.get(), h.get(), n);
     shifted(left.get(), right.get(), 5L * e);
     return mpz_cmp(left.get(), right.get()) >= 0;
 }
@@ -424,6 +432,8 @@ inline float codeStep(Curve curve, unsigned long m, unsigned long s)
     double x = 0.0;
     if (curve == Curve::BT1886)
         x = std::pow(c, 2.4);
+    else if (curve == Curve::ProPhoto)
+        x = c <= 1.0 / 32.0 ? c / 16.0 : std::pow(c, 1.8);
     else
         x = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     auto t = static_cast<float>(x);
@@ -445,12 +455,20 @@ inline float decodedCode(Curve curve, unsigned long a, unsigned long s)
         mpfr_set_ui(n.get(), a * 100, MPFR_RNDN);
         return nearestQuotient(n.get(), 1292ul * s);
     }
+    // ProPhoto's foot, a / S <= 1/32: a / 16 S rounded once; above it,
+    // (a^9 / S^9)^(1/5).
+    if (curve == Curve::ProPhoto && 32 * a <= s) {
+        Real n;
+        mpfr_set_ui(n.get(), a, MPFR_RNDN);
+        return nearestQuotient(n.get(), 16ul * s);
+    }
     const unsigned long top = curve == Curve::sRGB ? 1000 * a + 55 * s : a;
     const unsigned long bottom = curve == Curve::sRGB ? 1055 * s : s;
+    const unsigned long n = curve == Curve::ProPhoto ? 9 : 12;
     Real y(1000);
     Real d(1000);
-    mpfr_ui_pow_ui(y.get(), top, 12, MPFR_RNDN);    // exact
-    mpfr_ui_pow_ui(d.get(), bottom, 12, MPFR_RNDN); // exact
+    mpfr_ui_pow_ui(y.get(), top, n, MPFR_RNDN);    // exact
+    mpfr_ui_pow_ui(d.get(), bottom, n, MPFR_RNDN); // exact
     Real q;
     mpfr_div(q.get(), y.get(), d.get(), MPFR_RNDN);
     mpfr_rootn_ui(q.get(), q.get(), 5, MPFR_RNDN);

@@ -230,8 +230,19 @@ inline float hlgDecode(float v)
     });
 }
 
-/// A curve with a logarithm or a non-dyadic exponent.
-enum class HDRCurve { PQ, HLG };
+/// A curve with a logarithm or a non-dyadic exponent: PQ, HLG, and Adobe
+/// RGB (1998)'s x^(256/563).
+enum class HDRCurve { PQ, HLG, A98 };
+
+/// Adobe RGB's e(x) = x^(256/563) or d(v) = v^(563/256), for `p` / `q` the
+/// exponent, to MPFR's precision.
+inline void a98PowerReal(mpfr_ptr y, mpfr_srcptr x, unsigned long p, unsigned long q)
+{
+    Real e;
+    mpfr_set_ui(e.get(), p, MPFR_RNDN);
+    mpfr_div_ui(e.get(), e.get(), q, MPFR_RNDN);
+    mpfr_pow(y, x, e.get(), MPFR_RNDN);
+}
 
 /// Whether e(x) >= h / 2S for a positive float x below 1 and h = 2m + 1:
 /// exactly with GMP's integers on HLG's square root, as 3 x (2S)^2 >= h^2;
@@ -258,6 +269,8 @@ inline bool hdrReachesHalfCode(HDRCurve curve, float x, unsigned long m, unsigne
     Real y;
     if (curve == HDRCurve::PQ)
         pqEncodeReal(y.get(), xr.get());
+    else if (curve == HDRCurve::A98)
+        a98PowerReal(y.get(), xr.get(), 256, 563);
     else
         hlgLogReal(y.get(), xr.get());
     mpfr_mul_ui(y.get(), y.get(), 2 * s, MPFR_RNDN);
@@ -277,6 +290,8 @@ inline float hdrCodeStep(HDRCurve curve, unsigned long m, unsigned long s)
         const double p = std::pow(c, 32.0 / 2523.0);
         x = std::pow(std::max(p - 3424.0 / 4096.0, 0.0) / (2413.0 / 128.0 - 2392.0 / 128.0 * p),
                      8192.0 / 1305.0);
+    } else if (curve == HDRCurve::A98) {
+        x = std::pow(c, 563.0 / 256.0);
     } else {
         x = c <= 0.5 ? c * c / 3.0 : (std::exp((c - 0.55991073) / 0.17883277) + 0.28466892) / 12.0;
     }
@@ -305,6 +320,8 @@ inline float hdrDecodedCode(HDRCurve curve, unsigned long a, unsigned long s)
     Real y;
     if (curve == HDRCurve::PQ)
         pqDecodeReal(y.get(), v.get());
+    else if (curve == HDRCurve::A98)
+        a98PowerReal(y.get(), v.get(), 563, 256);
     else
         hlgExpReal(y.get(), v.get());
     float out = 0.0f;

@@ -294,6 +294,16 @@ TEST(Codes, ToCodeAtSpecialValues)
         // rounds up, plus 4096.
         {"an HLG exact half rounds up", {Transfer::HLG, 16, Range::narrow}, 0x37400000u, 4425},
         {"the float below it", {Transfer::HLG, 16, Range::narrow}, 0x373FFFFFu, 4424},
+        // Adobe RGB and ProPhoto by 60-digit decimal powers.
+        {"Adobe RGB 8-bit at 0.5: 186.06", {Transfer::A98, 8, Range::full}, 0x3F000000u, 186},
+        {"Adobe RGB 10-bit at 0.25: 544.65", {Transfer::A98, 10, Range::full}, 0x3E800000u, 545},
+        {"ProPhoto 8-bit at 0.5: 173.5007", {Transfer::ProPhoto, 8, Range::full}, 0x3F000000u, 174},
+        {"ProPhoto's linear foot: 65535 / 64", {Transfer::ProPhoto, 16, Range::full}, 0x3A800000u, 1024},
+        // 2^-9 encodes to 1/32 exactly on the power piece: 3504 / 32 =
+        // 109.5, which rounds up, plus 256; the float below it, on the linear
+        // piece, gives 109.49999...
+        {"a ProPhoto exact half rounds up", {Transfer::ProPhoto, 12, Range::narrow}, 0x3B000000u, 366},
+        {"the float below it, on the foot", {Transfer::ProPhoto, 12, Range::narrow}, 0x3AFFFFFFu, 365},
         {"7 bits are out of range", {Transfer::sRGB, 7, Range::full}, 0x3F000000u, 0},
         {"17 bits are out of range", {Transfer::sRGB, 17, Range::full}, 0x3F000000u, 0},
         {"a curve the enumeration does not name",
@@ -329,6 +339,12 @@ TEST(Codes, FromCodeAtSpecialValues)
     EXPECT_TRUE(sameFloat(rgbcolor::fromCode(520, {Transfer::PQ, 10, Range::full}), 0x3C243776u));
     EXPECT_TRUE(sameFloat(rgbcolor::fromCode(0, {Transfer::PQ, 10, Range::narrow}), 0xB775C1F0u));
     EXPECT_TRUE(sameFloat(rgbcolor::fromCode(4095, {Transfer::HLG, 12, Range::narrow}), 0x3FD85235u));
+    // (128 / 255)^(563/256), (1000 / 1023)^(563/256), 7 / (16 255) on
+    // ProPhoto's foot and (8 / 255)^1.8 above it, by 80-digit decimals.
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(128, {Transfer::A98, 8, Range::full}), 0x3E60E8C6u));
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(1000, {Transfer::A98, 10, Range::full}), 0x3F738334u));
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(7, {Transfer::ProPhoto, 8, Range::full}), 0x3AE0E0E1u));
+    EXPECT_TRUE(sameFloat(rgbcolor::fromCode(8, {Transfer::ProPhoto, 8, Range::full}), 0x3B00E7ABu));
     EXPECT_TRUE(std::isnan(rgbcolor::fromCode(0, {Transfer::sRGB, 17, Range::full})));
     EXPECT_TRUE(std::isnan(rgbcolor::fromCode(512, {static_cast<Transfer>(9), 10, Range::full})));
     EXPECT_TRUE(std::isnan(rgbcolor::fromCode(512, {Transfer::PQ, 10, static_cast<Range>(5)})));
@@ -377,7 +393,9 @@ TEST(Codes, RowsOfEightGiveTheOneValueCodesWhateverTheirValues)
                                   {Transfer::PQ, 10, Range::full},
                                   {Transfer::HLG, 12, Range::narrow},
                                   {Transfer::BT1886, 16, Range::full},
-                                  {static_cast<Transfer>(4), 10, Range::full},
+                                  {Transfer::A98, 10, Range::narrow},
+                                  {Transfer::ProPhoto, 12, Range::narrow},
+                                  {static_cast<Transfer>(9), 10, Range::full},
                                   {Transfer::sRGB, 10, static_cast<Range>(2)}};
     std::vector<std::uint16_t> codes(components.size() + 1);
     for (const CodeFormat& f : formats) {

@@ -189,7 +189,9 @@ std::vector<Named> functionProbes()
     const rgbcolor::CodeFormat formats[] = {{rgbcolor::Transfer::sRGB, 8, rgbcolor::Range::full},
                                             {rgbcolor::Transfer::PQ, 16, rgbcolor::Range::full},
                                             {rgbcolor::Transfer::HLG, 10, rgbcolor::Range::narrow},
-                                            {rgbcolor::Transfer::BT1886, 12, rgbcolor::Range::narrow}};
+                                            {rgbcolor::Transfer::BT1886, 12, rgbcolor::Range::narrow},
+                                            {rgbcolor::Transfer::A98, 16, rgbcolor::Range::full},
+                                            {rgbcolor::Transfer::ProPhoto, 12, rgbcolor::Range::narrow}};
     probes.push_back({"toSRGB8", over(s, [](float x) { return rgbcolor::toSRGB8(x); })});
     probes.push_back({"fromSRGB8", [] {
                           std::vector<std::uint32_t> out;
