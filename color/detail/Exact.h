@@ -233,8 +233,10 @@ constexpr double relativeError = 0x1p-45;
 template <class Where>
 float nearestWithin(double d, double bound, Where where) noexcept
 {
-    const auto lo = static_cast<float>(d * (1.0 - bound));
-    const auto hi = static_cast<float>(d * (1.0 + bound));
+    // 2^-52 more than the bound keeps the products' own roundings, 2^-53
+    // each, outside the bracket.
+    const auto lo = static_cast<float>(d * (1.0 - bound - 0x1p-52));
+    const auto hi = static_cast<float>(d * (1.0 + bound + 0x1p-52));
     if (bitsOf(lo) == bitsOf(hi))
         return floatOf(bitsOf(lo));
 
