@@ -18,11 +18,13 @@
 #include "detail/Spaces.h"
 #include "detail/Underflow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -307,8 +309,10 @@ float settle(const Estimate& e, Exactly exactly) noexcept
     float lo = -std::numeric_limits<float>::infinity();
     float hi = std::numeric_limits<float>::infinity();
     // A margin for the bounds' own roundings, and their (1 + 2^-53)
-    // factors left out where a coefficient is rounded.
-    const double bound = e.bound * (1.0 + 0x1p-20);
+    // factors left out where a coefficient is rounded; and 2^-52 of the
+    // value, which keeps the roundings of value - bound and value + bound
+    // outside the bracket.
+    const double bound = e.bound * (1.0 + 0x1p-20) + 0x1p-52 * std::fabs(e.value);
     if (bound < infinity) {
         const auto toFloat = [](double x) {
             const float m = floatOf(rgbcolor::detail::patternNear(x));
@@ -882,7 +886,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
         }
         bool settled = fine[k] != 0;
         for (std::size_t i = 0; i < 3; ++i) {
-            const double b = out[i].bound * (1.0 + 0x1p-20);
+            const double b = out[i].bound * (1.0 + 0x1p-20) + 0x1p-52 * std::fabs(out[i].value);
             const auto lo = static_cast<float>(out[i].value - b);
             const auto hi = static_cast<float>(out[i].value + b);
             // Results near the subnormals go the one-colour way, which
@@ -902,15 +906,6 @@ void block(const Inputs& in, bool white, const float* src, float* dst, std::uint
 {
     blockBody<lab>(in, white, src, dst, done);
 }
-
-#if RGBCOLOR_AVX2
-template <bool lab>
-RGBCOLOR_TARGET_AVX2 void blockAVX2(const Inputs& in, bool white, const float* src, float* dst,
-                                    std::uint64_t* done) noexcept
-{
-    blockBody<lab>(in, white, src, dst, done);
-}
-#endif
 
 #endif // !RGBCOLOR_X87
 
@@ -985,7 +980,8 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
                 bound += std::fabs(map.weight[i][j]) * te[j];
                 size += std::fabs(p);
             }
-            const double b = (bound * (1.0 + 0x1p-50) + 0x1p-50 * size) * (1.0 + 0x1p-20);
+            const double b =
+                (bound * (1.0 + 0x1p-50) + 0x1p-50 * size) * (1.0 + 0x1p-20) + 0x1p-52 * std::fabs(value);
             const auto lo = static_cast<float>(value - b);
             const auto hi = static_cast<float>(value + b);
             const double m = std::fabs(value);
@@ -1004,37 +1000,590 @@ void inverseBlock(const Map& map, const float* src, float* dst, std::uint64_t* d
 }
 
 #if RGBCOLOR_AVX2
+// ---------------------------------------------------------------------------
+// The blocks on AVX2 and FMA: the same estimates in fewer steps, each bound
+// as above or larger, four colours a vector.
+// - The values' bounds come from the largest component M: 2^-50 of M times
+//   a row's sum of magnitudes bounds the row's roundings, as 2^-50 of the
+//   terms' magnitudes does.
+// - Cube roots are cubeRoot4()'s, without a division; its a^(-2/3) stands
+//   for 3 |root| reciprocal in the root's bound.
+// - a and b are first taken from the roots themselves: every colour but a
+//   near grey settles so. Four colours with one that does not go on to
+//   the differences of the roots, as blockBody() takes them.
+// - A bound e settles a float where v - b and v + b give the same, for b =
+//   e (1 + 2^-20) + 2^-52 |v|: the last term keeps the two doubles' own
+//   roundings outside [v - e, v + e].
+
+/// Four doubles, half a block's colours.
+struct Vec {
+    __m256d v;
+};
+
+RGBCOLOR_INLINE_AVX2 Vec vec(double x) noexcept
+{
+    return {_mm256_set1_pd(x)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator+(Vec x, Vec y) noexcept
+{
+    return {_mm256_add_pd(x.v, y.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator-(Vec x, Vec y) noexcept
+{
+    return {_mm256_sub_pd(x.v, y.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator*(Vec x, Vec y) noexcept
+{
+    return {_mm256_mul_pd(x.v, y.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator/(Vec x, Vec y) noexcept
+{
+    return {_mm256_div_pd(x.v, y.v)};
+}
+
+/// x y + z, and x y - z, each with one rounding.
+RGBCOLOR_INLINE_AVX2 Vec fused(Vec x, Vec y, Vec z) noexcept
+{
+    return {_mm256_fmadd_pd(x.v, y.v, z.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec fusedLess(Vec x, Vec y, Vec z) noexcept
+{
+    return {_mm256_fmsub_pd(x.v, y.v, z.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec magnitude(Vec x) noexcept
+{
+    return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec larger(Vec x, Vec y) noexcept
+{
+    return {_mm256_max_pd(x.v, y.v)};
+}
+
+/// Masks: all ones in a lane where a comparison holds.
+RGBCOLOR_INLINE_AVX2 Vec operator&(Vec x, Vec y) noexcept
+{
+    return {_mm256_and_pd(x.v, y.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator|(Vec x, Vec y) noexcept
+{
+    return {_mm256_or_pd(x.v, y.v)};
+}
+
+/// x where the mask m does not hold, 0 where it does.
+RGBCOLOR_INLINE_AVX2 Vec unless(Vec m, Vec x) noexcept
+{
+    return {_mm256_andnot_pd(m.v, x.v)};
+}
+
+/// m ? x : y in each lane, for m a mask or any double whose sign bit
+/// decides.
+RGBCOLOR_INLINE_AVX2 Vec pick(Vec m, Vec x, Vec y) noexcept
+{
+    return {_mm256_blendv_pd(y.v, x.v, m.v)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator>(Vec x, Vec y) noexcept
+{
+    return {_mm256_cmp_pd(x.v, y.v, _CMP_GT_OQ)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator>=(Vec x, Vec y) noexcept
+{
+    return {_mm256_cmp_pd(x.v, y.v, _CMP_GE_OQ)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator<=(Vec x, Vec y) noexcept
+{
+    return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec operator==(Vec x, Vec y) noexcept
+{
+    return {_mm256_cmp_pd(x.v, y.v, _CMP_EQ_OQ)};
+}
+
+/// A mask's lanes as bits, lane k's as bit k.
+RGBCOLOR_INLINE_AVX2 int bitsOf(Vec m) noexcept
+{
+    return _mm256_movemask_pd(m.v);
+}
+
+/// The mask of four floats whose bits are set in `bits`.
+RGBCOLOR_INLINE_AVX2 __m128 maskOf(int bits) noexcept
+{
+    const __m128i each = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), each), each));
+}
+
+/// w0 c0 + w1 c1 + w2 c2, and |w0| c0 + |w1| c1 + |w2| c2.
+RGBCOLOR_INLINE_AVX2 Vec combined(const double (&w)[3], const Vec (&c)[3]) noexcept
+{
+    return fused(vec(w[2]), c[2], fused(vec(w[1]), c[1], vec(w[0]) * c[0]));
+}
+
+RGBCOLOR_INLINE_AVX2 Vec combinedBounds(const double (&w)[3], const Vec (&c)[3]) noexcept
+{
+    return fused(vec(std::fabs(w[2])), c[2], fused(vec(std::fabs(w[1])), c[1], vec(std::fabs(w[0])) * c[0]));
+}
+
+/// cubeRoot4() of each lane, and its a^(-2/3).
+RGBCOLOR_INLINE_AVX2 Vec cubeRoots(Vec a, Vec& inverseSquare) noexcept
+{
+    return {rgbcolor::detail::cubeRoot4(a.v, inverseSquare.v)};
+}
+
+/// The floats where the estimates settle them, and the bits of those
+/// lanes: results of 0, or of magnitude 2^-100 and more, as blockBody()
+/// takes them. The blocks give b, twice the bound e: every bound here is
+/// 2^-51 of its value at least, so b takes in, besides the bounds' own
+/// roundings, those of v - b and v + b, which are 2^-53 of v. For moderate
+/// components no bound is NaN: an infinite one gives -inf and +inf, which
+/// differ; lanes of other components are not taken.
+RGBCOLOR_INLINE_AVX2 int settledFloats(Vec v, Vec b, __m128& f) noexcept
+{
+    f = _mm256_cvtpd_ps((v - b).v);
+    const __m128 up = _mm256_cvtpd_ps((v + b).v);
+    const int same =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(f), _mm_castps_si128(up))));
+    return same & bitsOf((magnitude(v) >= vec(0x1p-100)) | (b == vec(0.0)));
+}
+
+/// The eight colours' mask of moderate() components, a bit a colour.
+RGBCOLOR_INLINE_AVX2 int moderateColours(const __m256 (&p)[3]) noexcept
+{
+    __m256i bad = _mm256_setzero_si256();
+    for (const __m256& x : p) {
+        const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
+        const __m256i small = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()),
+                                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(0x0D800000), a));
+        bad = _mm256_or_si256(bad,
+                              _mm256_or_si256(small, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(0x71800000))));
+    }
+    return ~_mm256_movemask_ps(_mm256_castsi256_ps(bad)) & 0xFF;
+}
+
+/// Colours 0 to 3 of a block's planes, as toPlanes() gives them, as
+/// doubles, or where `high` colours 4 to 7.
+RGBCOLOR_INLINE_AVX2 void widened(const __m256 (&p)[3], bool high, Vec (&c)[3]) noexcept
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        c[i] = {_mm256_cvtps_pd(high ? _mm256_extractf128_ps(p[i], 1) : _mm256_castps256_ps128(p[i]))};
+}
+
+/// Planes of eight floats from two halves of four.
+RGBCOLOR_INLINE_AVX2 void joined(const __m128 (&f)[2][3], __m256 (&p)[3]) noexcept
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        p[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(f[0][i]), f[1][i], 1);
+}
+
+/// A double in each of four lanes, as the blocks read a row's constants:
+/// one load each, which arithmetic takes as its operand.
+struct alignas(32) Four {
+    double x[4];
+};
+
+Four four(double d) noexcept
+{
+    return {{d, d, d, d}};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec vec(const Four& f) noexcept
+{
+    return {_mm256_load_pd(f.x)};
+}
+
+RGBCOLOR_INLINE_AVX2 Vec combined(const Four (&w)[3], const Vec (&c)[3]) noexcept
+{
+    return fused(vec(w[2]), c[2], fused(vec(w[1]), c[1], vec(w[0]) * c[0]));
+}
+
+/// A row's constants for the forward blocks: the map and the differences
+/// of its rows, and the factors of M in their bounds, each sum of
+/// magnitudes times 2^-50, and twice 4/3 of it and a little over, for a
+/// root's doubled bound.
+struct ForwardConstants {
+    Four map[3][3];
+    Four bound[3];
+    Four rootBound[3];
+    Four difference[2][3];
+    Four differenceBound[2];
+};
+
+ForwardConstants forwardConstantsOf(const Inputs& in) noexcept
+{
+    ForwardConstants k{};
+    const auto sum = [](const double(&w)[3]) {
+        return four((std::fabs(w[0]) + std::fabs(w[1]) + std::fabs(w[2])) * (0x1p-50 * (1.0 + 0x1p-40)));
+    };
+    for (std::size_t j = 0; j < 3; ++j) {
+        for (std::size_t i = 0; i < 3; ++i)
+            k.map[j][i] = four(in.map.weight[j][i]);
+        k.bound[j] = sum(in.map.weight[j]);
+        k.rootBound[j] = four(2.0 * 1.34 * k.bound[j].x[0]);
+    }
+    for (std::size_t j = 0; j < 2; ++j) {
+        for (std::size_t i = 0; i < 3; ++i)
+            k.difference[j][i] = four(in.difference[j][i]);
+        k.differenceBound[j] = sum(in.difference[j]);
+    }
+    return k;
+}
+
+/// A row's constants for the inverse blocks: the map back, and the
+/// factors of the values' bounds, or for CIELAB of their magnitudes, in the
+/// results' doubled bounds: twice the coefficients' magnitudes, for CIELAB
+/// times 1.5 * 2^-49.
+struct InverseConstants {
+    Four map[3][3];
+    Four bound[3][3];
+};
+
+InverseConstants inverseConstantsOf(const Map& map, bool lab) noexcept
+{
+    InverseConstants k{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            k.map[i][j] = four(map.weight[i][j]);
+            k.bound[i][j] = four(std::fabs(map.weight[i][j]) * (lab ? 0x1.8p-48 : 2.0));
+        }
+    }
+    return k;
+}
+
+/// blockDifference(), in every lane.
+RGBCOLOR_INLINE_AVX2 void differenceOfRoots(Vec x, Vec ex, Vec y, Vec ey, Vec d, Vec ed, Vec& value,
+                                            Vec& bound) noexcept
+{
+    const Vec two = vec(2.0);
+    const Vec zero = vec(0.0);
+    const Vec ax = magnitude(x);
+    const Vec ay = magnitude(y);
+    const Vec q = fused(x, x + y, y * y);
+    const Vec sizes = fused(ax, ax + ay, ay * ay);
+    const Vec eq = fused(fused(two, ax + ex, ay) + ey, ex,
+                         fused(fused(two, ay + ey, ax) + ex, ey, vec(0x1p-50) * sizes));
+    const Vec exact = (d == zero) & (ed == zero);
+    const Vec positive = q > zero;
+    const Vec settles = positive & (eq <= q * vec(0x1p-20));
+    const Vec inverse = vec(1.0) / pick(positive, q, vec(1.0));
+    const Vec v = d * inverse;
+    const Vec vb = fused(fused(magnitude(d) * eq, inverse, ed) * inverse, vec(1.0 + 0x1p-18),
+                         vec(0x1p-51) * magnitude(v));
+    value = pick(settles, unless(exact, v), zero);
+    bound = unless(exact, pick(settles, vb, vec(infinity)));
+}
+
+/// Four colours' three values t with their bounds, and their largest
+/// components.
+struct BlockValues {
+    Vec t[3];
+    Vec bound[3];
+    Vec m;
+};
+
+RGBCOLOR_INLINE_AVX2 BlockValues blockValuesOf(const ForwardConstants& k, const Vec (&c)[3]) noexcept
+{
+    BlockValues x;
+    x.m = larger(magnitude(c[0]), larger(magnitude(c[1]), magnitude(c[2])));
+    for (std::size_t j = 0; j < 3; ++j) {
+        x.t[j] = combined(k.map[j], c);
+        x.bound[j] = x.m * vec(k.bound[j]);
+    }
+    return x;
+}
+
+/// Where CIELAB's f takes value j on its cube's side.
+RGBCOLOR_INLINE_AVX2 Vec onTheCubesSide(const BlockValues& x, std::size_t j) noexcept
+{
+    return x.t[j] - vec(epsilon) > x.bound[j] + vec(0x1p-50 * epsilon);
+}
+
+/// Four colours' function values g of their values, the roots or CIELAB's
+/// f, with twice their bounds, and for CIELAB the sides of f they are known
+/// on.
+struct Functions {
+    Vec g[3];
+    Vec error[3];
+    Vec cube[3];
+    Vec linear[3];
+};
+
+/// to = x as one store of the vector: GCC copies a struct of one into an
+/// array of them in memory through general registers, 8 bytes at a time.
+RGBCOLOR_INLINE_AVX2 void set(Vec& to, Vec x) noexcept
+{
+    to.v = x.v;
+}
+
+/// Value j's function value. `cubes` where every value is on the cube's
+/// side of CIELAB's f.
+template <bool lab, bool cubes>
+RGBCOLOR_INLINE_AVX2 void functionOf(const ForwardConstants& k, const BlockValues& x, std::size_t j,
+                                     Functions& y) noexcept
+{
+    const Vec t = x.t[j];
+    // On the cube's side t is positive.
+    const Vec a = lab && cubes ? t : magnitude(t);
+    Vec inverseSquare;
+    const Vec root = cubeRoots(a, inverseSquare);
+    // Twice the root's 2^-50, 2^-51 more for the roundings of the steps
+    // after it (a sum's share, or a difference's and a product's), and 4/3
+    // of the bound over the root squared. A value below 2^-300 has a root
+    // of no meaning, but an inverse square of 2^200 at least, and unless it
+    // is an exact 0 (m = 0), moderate components make its bound 2^-152 at
+    // least: so its error, 2^49 at least, leaves it unsettled.
+    const Vec er = fused(x.m * vec(k.rootBound[j]), inverseSquare, vec(0x1.8p-49) * root);
+    const Vec r = lab && cubes ? root : root | (t & vec(-0.0));
+    set(y.cube[j], vec(0.0) == vec(0.0));
+    set(y.linear[j], vec(0.0));
+    if (lab && !cubes) {
+        set(y.cube[j], onTheCubesSide(x, j));
+        set(y.linear[j], vec(epsilon) - t > x.bound[j] + vec(0x1p-50 * epsilon));
+        // The line's own rounding and those after it, within 2^-51.
+        const Vec gl = fused(t, vec(kappaOver116), vec(fourOver29));
+        const Vec el = fused(vec(2.0 * kappaOver116), x.bound[j],
+                             vec(0x1p-50) * fused(vec(kappaOver116), a, vec(fourOver29)));
+        set(y.g[j], pick(y.cube[j], r, gl));
+        set(y.error[j], pick(y.cube[j], er, pick(y.linear[j], el, vec(infinity))));
+    } else {
+        set(y.g[j], r);
+        set(y.error[j], er);
+    }
+}
+
+/// The coordinates from the function values, and twice their bounds.
+template <bool lab, bool cubes>
+RGBCOLOR_INLINE_AVX2 void coordinatesOf(const BlockValues& x, const Functions& y, Vec grey, Vec (&v)[3],
+                                        Vec (&e)[3]) noexcept
+{
+    if (lab) {
+        const Vec lc = fusedLess(vec(116.0), y.g[1], vec(16.0));
+        // Each error holds 2^-51 of its value for the steps after it: L's
+        // one rounding is within that of 116 g, as 116 g > 24 on the cube's
+        // side, and a's or b's two within those of the two values.
+        const Vec lcb = vec(116.0) * y.error[1];
+        const Vec ll = vec(kappa) * x.t[1];
+        const Vec llb = fused(vec(2.0 * kappa), x.bound[1], vec(0x1p-50) * magnitude(ll));
+        v[0] = cubes ? lc : pick(y.cube[1], lc, ll);
+        e[0] = cubes ? lcb : pick(y.cube[1], lcb, pick(y.linear[1], llb, vec(infinity)));
+        for (std::size_t j = 0; j < 2; ++j) {
+            const Vec scale = vec(j == 0 ? 500.0 : 200.0);
+            v[j + 1] = scale * (y.g[j] - y.g[j + 1]);
+            e[j + 1] = scale * (y.error[j] + y.error[j + 1]);
+        }
+    } else {
+        const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
+        for (std::size_t i = 0; i < 3; ++i) {
+            v[i] = combined(w[i], y.g);
+            e[i] = combinedBounds(w[i], y.error);
+        }
+    }
+    // A grey's a and b are 0, and its L needs no more than the estimates.
+    for (std::size_t i = 1; i < 3; ++i) {
+        v[i] = unless(grey, v[i]);
+        e[i] = unless(grey, e[i]);
+    }
+}
+
+/// a and b of four colours near a grey, from the roots' differences, into
+/// those of `f` that `settled` leaves open: the bits of those settled so.
+template <bool lab, bool cubes>
+RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, const Vec (&c)[3], const BlockValues& x,
+                                   const Functions& y, __m128 (&f)[3], int (&settled)[3]) noexcept
+{
+    Vec dv[2];
+    Vec de[2];
+    for (std::size_t j = 0; j < 2; ++j) {
+        const Vec d = combined(k.difference[j], c);
+        const Vec dBound = x.m * vec(k.differenceBound[j]);
+        differenceOfRoots(y.g[j], y.error[j], y.g[j + 1], y.error[j + 1], d, dBound, dv[j], de[j]);
+        if (lab && !cubes) {
+            const Vec lv = vec(kappaOver116) * d;
+            const Vec lb = fused(vec(kappaOver116), dBound, vec(0x1p-51) * magnitude(lv));
+            dv[j] = pick(y.cube[j] & y.cube[j + 1], dv[j], lv);
+            de[j] = pick(y.cube[j] & y.cube[j + 1], de[j],
+                         pick(y.linear[j] & y.linear[j + 1], lb, vec(infinity)));
+        }
+    }
+    for (std::size_t i = 1; i < 3; ++i) {
+        Vec nv;
+        Vec ne;
+        if (lab) {
+            const Vec scale = vec(i == 1 ? 500.0 : 200.0);
+            nv = scale * dv[i - 1];
+            ne = fused(scale, de[i - 1], vec(0x1p-51) * magnitude(nv));
+        } else {
+            const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
+            const Vec p = vec(w[i][0]) * dv[0];
+            const Vec q = vec(-w[i][2]) * dv[1];
+            nv = p + q;
+            ne = fused(vec(std::fabs(w[i][0])), de[0],
+                       fused(vec(std::fabs(w[i][2])), de[1], vec(0x1p-51) * (magnitude(p) + magnitude(q))));
+        }
+        __m128 again;
+        const int now = settledFloats(nv, ne + ne, again);
+        f[i] = _mm_blendv_ps(again, f[i], maskOf(settled[i]));
+        settled[i] |= now;
+    }
+}
+
+/// blockBody() on AVX2, for four colours `c` whose function values `y`
+/// are known: their floats in `f`, the bits of those settled returned.
+template <bool lab, bool cubes>
+RGBCOLOR_INLINE_AVX2 int forward(const ForwardConstants& k, bool white, const Vec (&c)[3],
+                                 const BlockValues& x, const Functions& y, __m128 (&f)[3]) noexcept
+{
+    const Vec grey = white ? (c[0] == c[1]) & (c[1] == c[2]) : vec(0.0);
+    Vec v[3];
+    Vec e[3];
+    coordinatesOf<lab, cubes>(x, y, grey, v, e);
+    int settled[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        settled[i] = settledFloats(v[i], e[i], f[i]);
+    if ((settled[1] & settled[2]) != 0xF)
+        nearGrey<lab, cubes>(k, c, x, y, f, settled);
+    return settled[0] & settled[1] & settled[2];
+}
+
+/// A block's halves: all six function values first, side by side, so
+/// that their chains of latency overlap, then each half's coordinates.
+template <bool lab, bool cubes>
+RGBCOLOR_INLINE_AVX2 int forwardBlock(const ForwardConstants& k, bool white, const Vec (&c)[2][3],
+                                      const BlockValues (&x)[2], __m128 (&f)[2][3]) noexcept
+{
+    Functions y[2];
+    for (std::size_t h = 0; h < 2; ++h)
+        for (std::size_t j = 0; j < 3; ++j)
+            functionOf<lab, cubes>(k, x[h], j, y[h]);
+    int settled = 0;
+    for (std::size_t h = 0; h < 2; ++h)
+        settled |= forward<lab, cubes>(k, white, c[h], x[h], y[h], f[h]) << (4 * h);
+    return settled;
+}
+
 template <bool lab>
-RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const Map& map, const float* src, float* dst,
+RGBCOLOR_TARGET_AVX2 void blockAVX2(const ForwardConstants& k, bool white, const float* src, float* dst,
+                                    std::uint64_t* done) noexcept
+{
+    __m256 v[3];
+    __m256 p[3];
+    rgbcolor::detail::loadEight(src, v);
+    rgbcolor::detail::toPlanes(v, p);
+    Vec c[2][3];
+    BlockValues x[2];
+    int side = 0;
+    for (std::size_t h = 0; h < 2; ++h) {
+        widened(p, h != 0, c[h]);
+        x[h] = blockValuesOf(k, c[h]);
+        if (lab)
+            side |= bitsOf(onTheCubesSide(x[h], 0) & onTheCubesSide(x[h], 1) & onTheCubesSide(x[h], 2))
+                    << (4 * h);
+    }
+    __m128 f[2][3];
+    int settled = !lab || side == 0xFF ? forwardBlock<lab, true>(k, white, c, x, f)
+                                       : forwardBlock<lab, false>(k, white, c, x, f);
+    settled &= moderateColours(p);
+    joined(f, p);
+    rgbcolor::detail::storeEight(p, dst);
+    for (std::size_t j = 0; j < blockSize; ++j)
+        done[j] = static_cast<std::uint64_t>((settled >> j) & 1);
+}
+
+/// inverseBlockBody() on AVX2. For CIELAB each value is within 2^-49 of
+/// itself: D = 1000 L + 232 a (or less 580 b, or 1000 L alone) is one
+/// rounding from exact; on the cube's side D > 8000, so P = D + 16000 is
+/// within two of P, P / 116000 by the reciprocal within four and its cube
+/// within 14 (2^-49 is 16); on the line's, D times the rounded 3132 /
+/// (24389 * 116000) within three.
+template <bool lab>
+RGBCOLOR_INLINE_AVX2 int inverse(const InverseConstants& k, const Vec (&x)[2][3], __m128 (&f)[2][3]) noexcept
+{
+    Vec t[2][3];
+    Vec te[2][3];
+    for (std::size_t j = 0; j < 3; ++j) {
+        for (std::size_t h = 0; h < 2; ++h) {
+            if (lab) {
+                const Vec y = vec(1000.0) * x[h][0];
+                const Vec dv =
+                    j == 0 ? fused(vec(232.0), x[h][1], y) : (j == 2 ? y - vec(580.0) * x[h][2] : y);
+                const Vec g = (dv + vec(16000.0)) * vec(1.0 / 116000.0);
+                const Vec line = dv * vec(3132.0 / (24389.0 * 116000.0));
+                // The side of D's 8000 is known where D is further from it
+                // than its rounding, 2^-53 of itself: 2^-52 8000 is more
+                // up to 16000, and beyond it D is 8000 away. The sign
+                // picks the side.
+                const Vec side = dv - vec(8000.0);
+                const Vec known = magnitude(side) > vec(0x1p-52 * 8000.0);
+                t[h][j] = pick(side, line, g * g * g);
+                // The bound's factor, 2^-49 and the sum's 2^-50 after it,
+                // is in the constants; a side not known has a bound that
+                // no result settles by, finite so that a coefficient of 0
+                // takes it out.
+                te[h][j] = pick(known, magnitude(t[h][j]), vec(0x1p1000));
+            } else {
+                // As cubeOf(), with a cube's relative rounding besides: the
+                // bound's 2^-51 and the sum's 2^-50 after it.
+                const double(&cw)[3][3] = rgbcolor::detail::perceptual::oklabToCubeRoots.weight;
+                const Vec ax[3] = {magnitude(x[h][0]), magnitude(x[h][1]), magnitude(x[h][2])};
+                const Vec l = combined(cw[j], x[h]);
+                const Vec le = combinedBounds(cw[j], ax) * vec(0x1p-50);
+                const Vec al = magnitude(l);
+                t[h][j] = l * l * l;
+                te[h][j] =
+                    fused(le, fused(vec(3.0) * al, al + le, le * le), vec(0x1.8p-50) * magnitude(t[h][j]));
+            }
+        }
+    }
+    int settled[2] = {0xF, 0xF};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t h = 0; h < 2; ++h)
+            settled[h] &= settledFloats(combined(k.map[i], t[h]), combined(k.bound[i], te[h]), f[h][i]);
+    return settled[0] | (settled[1] << 4);
+}
+
+template <bool lab>
+RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const InverseConstants& k, const float* src, float* dst,
                                            std::uint64_t* done) noexcept
 {
-    inverseBlockBody<lab>(map, src, dst, done);
+    __m256 v[3];
+    __m256 p[3];
+    rgbcolor::detail::loadEight(src, v);
+    rgbcolor::detail::toPlanes(v, p);
+    Vec x[2][3];
+    for (std::size_t h = 0; h < 2; ++h)
+        widened(p, h != 0, x[h]);
+    __m128 f[2][3];
+    const int settled = inverse<lab>(k, x, f) & moderateColours(p);
+    joined(f, p);
+    rgbcolor::detail::storeEight(p, dst);
+    for (std::size_t j = 0; j < blockSize; ++j)
+        done[j] = static_cast<std::uint64_t>((settled >> j) & 1);
 }
-#endif
+#endif // RGBCOLOR_AVX2
 
-// A colour's or a space's three floats, and back.
-void put(const rgbcolor::RGBColor& c, float* f) noexcept
+// A row's colours or coordinates as its floats, three a colour in a row:
+// RGBColor holds exactly its three (RGBColor.h asserts it), and so do the
+// coordinates' structs.
+template <class T>
+const float* floatsOf(const T* c) noexcept
 {
-    f[0] = c.r;
-    f[1] = c.g;
-    f[2] = c.b;
+    static_assert(sizeof(T) == 3 * sizeof(float) && std::is_standard_layout<T>::value, "three floats");
+    return reinterpret_cast<const float*>(c);
 }
 template <class T>
-void put(const T& c, float* f) noexcept
+float* floatsOf(T* c) noexcept
 {
-    f[0] = c.L;
-    f[1] = c.a;
-    f[2] = c.b;
-}
-template <class T>
-T made(const float* f) noexcept
-{
-    return T{f[0], f[1], f[2]};
-}
-template <>
-rgbcolor::RGBColor made<rgbcolor::RGBColor>(const float* f) noexcept
-{
-    return rgbcolor::RGBColor(f[0], f[1], f[2]);
+    static_assert(sizeof(T) == 3 * sizeof(float) && std::is_standard_layout<T>::value, "three floats");
+    return reinterpret_cast<float*>(c);
 }
 
 /// A row in blocks: `run(in, out, done, avx2)` settles what it can of a
@@ -1049,14 +1598,12 @@ void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noex
     const bool avx2 = false;
 #endif
     for (; i + blockSize <= count; i += blockSize) {
-        float in3[3 * blockSize];
-        float out3[3 * blockSize];
         std::uint64_t done[blockSize];
-        for (std::size_t k = 0; k < blockSize; ++k)
-            put(src[i + k], in3 + 3 * k);
-        run(in3, out3, done, avx2);
-        for (std::size_t k = 0; k < blockSize; ++k)
-            out[i + k] = done[k] != 0 ? made<Out>(out3 + 3 * k) : one(src[i + k]);
+        run(floatsOf(src + i), floatsOf(out + i), done, avx2);
+        for (std::size_t k = 0; k < blockSize; ++k) {
+            if (done[k] == 0)
+                out[i + k] = one(src[i + k]);
+        }
     }
     eachBy(src + i, count - i, out + i, one);
 }
@@ -1072,12 +1619,15 @@ void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RG
     static_cast<void>(map);
     eachBy(src, count, out, one);
 #else
+#if RGBCOLOR_AVX2
+    const InverseConstants k = inverseConstantsOf(map, lab);
+#endif
     inBlocks(
         src, count, out,
         [&](const float* in3, float* out3, std::uint64_t* done, bool avx2) {
 #if RGBCOLOR_AVX2
             if (avx2)
-                return inverseBlockAVX2<lab>(map, in3, out3, done);
+                return inverseBlockAVX2<lab>(k, in3, out3, done);
 #endif
             static_cast<void>(avx2);
             inverseBlock<lab>(map, in3, out3, done);
@@ -1096,12 +1646,15 @@ void rowsOf(const Inputs& in, bool white, const rgbcolor::RGBColor* src, std::si
     static_cast<void>(white);
     eachBy(src, count, out, one);
 #else
+#if RGBCOLOR_AVX2
+    const ForwardConstants k = forwardConstantsOf(in);
+#endif
     inBlocks(
         src, count, out,
         [&](const float* in3, float* out3, std::uint64_t* done, bool avx2) {
 #if RGBCOLOR_AVX2
             if (avx2)
-                return blockAVX2<lab>(in, white, in3, out3, done);
+                return blockAVX2<lab>(k, white, in3, out3, done);
 #endif
             static_cast<void>(avx2);
             block<lab>(in, white, in3, out3, done);

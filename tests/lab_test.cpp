@@ -789,6 +789,62 @@ TEST(Perceptual, MatchTheReferenceOnRandomColours)
 
 namespace {
 
+// The float k floats from a positive x.
+float movedBy(float x, int k)
+{
+    std::uint32_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    u = static_cast<std::uint32_t>(static_cast<std::int64_t>(u) + k);
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+} // namespace
+
+// Rows of every kind of block that the rows' quick ways tell apart, eight
+// colours a block: all on the cube's side of CIELAB's f; near greys, whose
+// a and b need the differences of the roots; dark colours, on both sides of
+// f; exact greys and black; and all of them mixed. Back, coordinates about
+// the side of CIELAB's D = 8000, greys and black.
+TEST(Perceptual, RowsTakeEveryKindOfBlock)
+{
+    std::mt19937 random(28);
+    std::uniform_real_distribution<float> bright(0.2f, 1.0f);
+    std::uniform_real_distribution<float> dark(0.0f, 0.03f);
+    std::uniform_int_distribution<int> floats(-3000, 3000);
+    std::vector<rgbcolor::RGBColor> kinds[4];
+    for (int i = 0; i < 64; ++i) {
+        kinds[0].emplace_back(bright(random), bright(random), bright(random));
+        const float g = bright(random);
+        kinds[1].emplace_back(g, movedBy(g, floats(random)), movedBy(g, floats(random)));
+        kinds[2].emplace_back(dark(random), dark(random), dark(random));
+        const float grey = i < 8 ? 0.0f : (i % 2 == 0 ? bright(random) : dark(random));
+        kinds[3].emplace_back(grey, grey, grey);
+    }
+    std::vector<rgbcolor::RGBColor> colours;
+    for (const auto& kind : kinds)
+        colours.insert(colours.end(), kind.begin(), kind.end());
+    std::vector<rgbcolor::RGBColor> mixed = colours;
+    std::shuffle(mixed.begin(), mixed.end(), random);
+    colours.insert(colours.end(), mixed.begin(), mixed.end());
+
+    std::uniform_real_distribution<float> aroundEight(7.9f, 8.1f);
+    std::uniform_real_distribution<float> small(-0.01f, 0.01f);
+    std::uniform_real_distribution<float> lightness(0.0f, 1.0f);
+    for (const Case& k : cases()) {
+        EXPECT_EQ(wrongForward(k, colours), 0u) << k.name();
+        std::vector<std::array<float, 3>> coordinates;
+        for (int i = 0; i < 64; ++i) {
+            const float l = k.lab ? aroundEight(random) : lightness(random);
+            coordinates.push_back({l, small(random), small(random)});
+            coordinates.push_back({i < 8 ? 0.0f : l, 0.0f, 0.0f});
+        }
+        EXPECT_EQ(wrongBack(k, coordinates), 0u) << k.name();
+    }
+}
+
+namespace {
+
 // Colours whose output lies within 2^-50 of a midpoint, as
 // --search-hard-cases found them: the case (Oklab, CIELAB D65, CIELAB D50
 // of Rec. 709), the output, the colour.
@@ -864,6 +920,20 @@ TEST(Perceptual, SettleColoursBesideAMidpoint)
               << " wrong\n";
 }
 
+namespace {
+
+#if RGBCOLOR_AVX2
+// The rows' division-free root of four magnitudes, and its a^(-2/3).
+RGBCOLOR_TARGET_AVX2 void cubeRoots4(const double* a, double* root, double* inverseSquare)
+{
+    __m256d square;
+    _mm256_storeu_pd(root, rgbcolor::detail::cubeRoot4(_mm256_loadu_pd(a), square));
+    _mm256_storeu_pd(inverseSquare, square);
+}
+#endif
+
+} // namespace
+
 TEST(Perceptual, DoubleCubeRootIsWithinItsBound)
 {
     // The double cube root that the estimates rest on, within 2^-50 of the
@@ -887,6 +957,48 @@ TEST(Perceptual, DoubleCubeRootIsWithinItsBound)
     }
     EXPECT_LE(worst, 0x1p-50);
     std::cout << "worst relative error of the double cube root: 2^" << std::log2(worst) << "\n";
+#if RGBCOLOR_AVX2
+    if (!rgbcolor::detail::hasAVX2())
+        return;
+    // The rows' root and inverse square on AVX2, from 2^-300 to 2^300, and
+    // 0.
+    double worstRoot = 0.0;
+    double worstSquare = 0.0;
+    for (int i = 0; i < 300000; i += 4) {
+        double a[4];
+        double root[4];
+        double square[4];
+        for (double& x : a)
+            x = std::ldexp(significand(random), static_cast<int>(random() % 601) - 300);
+        cubeRoots4(a, root, square);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double got[2] = {root[k], square[k]};
+            for (std::size_t j = 0; j < 2; ++j) {
+                mpfr_set_d(exact.get(), a[k], MPFR_RNDN);
+                mpfr_cbrt(exact.get(), exact.get(), MPFR_RNDN);
+                if (j == 1) {
+                    mpfr_sqr(exact.get(), exact.get(), MPFR_RNDN);
+                    mpfr_ui_div(exact.get(), 1, exact.get(), MPFR_RNDN);
+                }
+                mpfr_set_d(error.get(), got[j], MPFR_RNDN);
+                mpfr_sub(error.get(), error.get(), exact.get(), MPFR_RNDN);
+                mpfr_div(error.get(), error.get(), exact.get(), MPFR_RNDN);
+                double& w = j == 0 ? worstRoot : worstSquare;
+                w = std::max(w, std::fabs(mpfr_get_d(error.get(), MPFR_RNDN)));
+            }
+        }
+    }
+    EXPECT_LE(worstRoot, 0x1p-50);
+    EXPECT_LE(worstSquare, 0x1p-50);
+    const double zeros[4] = {0.0, 0.0, 0.0, 0.0};
+    double root[4];
+    double square[4];
+    cubeRoots4(zeros, root, square);
+    EXPECT_EQ(root[0], 0.0);
+    EXPECT_TRUE(std::isfinite(square[0]));
+    std::cout << "worst relative error of the rows' root: 2^" << std::log2(worstRoot)
+              << ", of its inverse square: 2^" << std::log2(worstSquare) << "\n";
+#endif
 }
 
 TEST(Perceptual, BreakExactTiesToEven)
