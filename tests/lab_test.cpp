@@ -537,7 +537,7 @@ double log2DistanceFromMidpoint(bool lab, const Matrix3& m, const rgbcolor::RGBC
 }
 
 // A linear colour back from a space's coordinates, exactly.
-std::array<float, 3> referenceColour(bool lab, const Matrix3& back, const std::array<float, 3>& coordinates)
+Vector exactColour(bool lab, const Matrix3& back, const std::array<float, 3>& coordinates)
 {
     const Vector x = {rationalOf(coordinates[0]), rationalOf(coordinates[1]), rationalOf(coordinates[2])};
     Vector t;
@@ -555,8 +555,34 @@ std::array<float, 3> referenceColour(bool lab, const Matrix3& back, const std::a
                 t[k] = (Q(116, 1) * f[k] - Q(16, 1)) / kappa;
         }
     }
-    const Vector c = product(back, t);
+    return product(back, t);
+}
+
+// The same rounded to floats.
+std::array<float, 3> referenceColour(bool lab, const Matrix3& back, const std::array<float, 3>& coordinates)
+{
+    const Vector c = exactColour(lab, back, coordinates);
     return {nearestFloat(c[0]), nearestFloat(c[1]), nearestFloat(c[2])};
+}
+
+// log2 of component i's distance from the nearest midpoint between floats,
+// relative to it, back from coordinates x; -inf at a midpoint.
+double log2DistanceFromMidpointBack(bool lab, const Matrix3& back, const std::array<float, 3>& x,
+                                    std::size_t i)
+{
+    const Q c = exactColour(lab, back, x)[i];
+    const float f = nearestFloat(c);
+    if (f == 0.0f || std::isinf(f))
+        return 0.0;
+    double best = 0.0;
+    for (const float other : {std::nextafter(f, 0.0f), std::nextafter(f, 2.0f * f)}) {
+        const Q gap = (c - (rationalOf(f) + rationalOf(other)) / Q(2, 1)) / c;
+        const double g = std::fabs(mpq_get_d(gap.get()));
+        if (g == 0.0)
+            return -std::numeric_limits<double>::infinity();
+        best = std::min(best, std::log2(g));
+    }
+    return best;
 }
 
 // One space, white and primaries: the exact maps and the library's
@@ -841,6 +867,102 @@ TEST(Perceptual, RowsTakeEveryKindOfBlock)
         }
         EXPECT_EQ(wrongBack(k, coordinates), 0u) << k.name();
     }
+}
+
+namespace {
+
+// A colour back from coordinates as a plain double evaluation gives it:
+// the maps rounded to double.
+class PlainBack
+{
+public:
+    explicit PlainBack(const Case& k) : lab_(k.lab), back_(doublesOf(k.back))
+    {
+        if (!lab_)
+            roots_ = doublesOf(inverseBySolving(adjustedLMSToOklab()));
+    }
+
+    double component(const std::array<float, 3>& x, std::size_t i) const
+    {
+        double t[3];
+        for (std::size_t j = 0; j < 3; ++j) {
+            if (lab_) {
+                const double fy = (static_cast<double>(x[0]) + 16.0) / 116.0;
+                const double f = j == 0 ? fy + static_cast<double>(x[1]) / 500.0
+                                        : (j == 1 ? fy : fy - static_cast<double>(x[2]) / 200.0);
+                t[j] = f > 6.0 / 29.0 ? f * f * f : (116.0 * f - 16.0) * 27.0 / 24389.0;
+            } else {
+                const double l = roots_[j][0] * static_cast<double>(x[0]) +
+                                 roots_[j][1] * static_cast<double>(x[1]) +
+                                 roots_[j][2] * static_cast<double>(x[2]);
+                t[j] = l * l * l;
+            }
+        }
+        return back_[i][0] * t[0] + back_[i][1] * t[1] + back_[i][2] * t[2];
+    }
+
+private:
+    bool lab_;
+    std::array<std::array<double, 3>, 3> back_;
+    std::array<std::array<double, 3>, 3> roots_{};
+};
+
+// Coordinates whose colour back has a component within 2^-50 of a
+// midpoint, as --search-hard-back-cases found them: the case (Oklab,
+// CIELAB D65, CIELAB D50 to Rec. 709), the component, the coordinates.
+struct HardBackCase {
+    std::size_t space;
+    std::size_t component;
+    std::array<float, 3> coordinates;
+};
+
+const HardBackCase hardBackCases[] = {
+    {0, 0, {0x1.f0d99cp-2, -0x1.abd4ccp-4, -0x1.4cd832p-4}}, // 2^-50.3
+    {0, 0, {0x1.7f1e68p-1, 0x1.e70b4p-8, 0x1.ee0674p-4}},    // 2^-52.5
+    {0, 1, {0x1.fde0ap-1, -0x1.95b8cp-8, 0x1.969d1ep-3}},    // 2^-50.6
+    {0, 1, {0x1.7007ccp-1, -0x1.b2c06p-4, 0x1.bcf22p-3}},    // 2^-50.4
+    {0, 2, {0x1.af562ap-1, -0x1.3d3bdcp-3, 0x1.b04c58p-3}},  // 2^-51.9
+    {0, 2, {0x1.393eb6p-3, 0x1.1a5f1p-5, 0x1.1688bep-3}},    // 2^-51.2
+    {1, 0, {0x1.dfb1c8p+5, -0x1.d6a79p+3, -0x1.498fb8p+3}},  // 2^-50.6
+    {1, 0, {0x1.e18b32p+3, 0x1.56f648p+2, -0x1.36758ep+3}},  // 2^-50.5
+    {1, 1, {0x1.2c6b6ap+6, 0x1.a51aep+2, 0x1.19869p+3}},     // 2^-54.8
+    {1, 1, {0x1.f3ebc4p+5, -0x1.b0b64p+1, 0x1.df28ccp+2}},   // 2^-51.2
+    {1, 2, {0x1.787316p+6, -0x1.81aa8ep+3, -0x1.21cddp+4}},  // 2^-55.3
+    {1, 2, {0x1.787316p+6, -0x1.81aa8ep+3, -0x1.f4bcaep+3}}, // 2^-51.0
+    {2, 0, {0x1.8c40cep+5, 0x1.f64cep+3, -0x1.272c82p+2}},   // 2^-51.1
+    {2, 0, {0x1.8ba288p+6, -0x1.6a96p-3, -0x1.393b0ap+3}},   // 2^-51.0
+    {2, 1, {0x1.bedeacp+5, -0x1.ee0facp+2, -0x1.f4349cp+3}}, // 2^-51.1
+    {2, 1, {0x1.9a9d76p+5, -0x1.13a2b8p+4, 0x1.205374p-3}},  // 2^-54.8
+    {2, 2, {0x1.3f9e9cp+3, 0x1.bdacdp+1, 0x1.72b3f4p+4}},    // 2^-50.9
+    {2, 2, {0x1.b1a2b2p+3, 0x1.9ee97p+1, -0x1.42606p+3}},    // 2^-50.6
+};
+
+} // namespace
+
+TEST(Perceptual, SettleCoordinatesBesideAMidpoint)
+{
+    std::size_t doubleOnlyWrong = 0;
+    for (const HardBackCase& h : hardBackCases) {
+        const Case& k = cases()[h.space];
+        EXPECT_LT(log2DistanceFromMidpointBack(k.lab, k.back, h.coordinates, h.component), -50.0) << k.name();
+        const float expected = referenceColour(k.lab, k.back, h.coordinates)[h.component];
+        EXPECT_EQ(bits(componentsOf(k.from(h.coordinates))[h.component]), bits(expected))
+            << k.name() << " back from " << text(h.coordinates);
+        doubleOnlyWrong +=
+            static_cast<float>(PlainBack(k).component(h.coordinates, h.component)) != expected ? 1 : 0;
+    }
+    // The double evaluation gets some of them wrong: the cases are hard.
+    EXPECT_GT(doubleOnlyWrong, 0u);
+    // And rows, eight a block, give them too.
+    for (std::size_t space = 0; space < 3; ++space) {
+        std::vector<std::array<float, 3>> coordinates;
+        for (const HardBackCase& h : hardBackCases)
+            if (h.space == space)
+                coordinates.push_back(h.coordinates);
+        EXPECT_EQ(wrongBack(cases()[space], coordinates), 0u) << cases()[space].name();
+    }
+    std::cout << "the double-only evaluation gets " << doubleOnlyWrong << " of " << std::size(hardBackCases)
+              << " wrong\n";
 }
 
 namespace {
@@ -1422,10 +1544,56 @@ void searchHardCases()
     }
 }
 
+// Prints coordinates whose colour back has a component within 2^-50 of a
+// midpoint, two for each component back from Oklab and from CIELAB under
+// both whites, to Rec. 709: from random coordinates, b stepped through
+// 2^22 consecutive floats, those whose plain double value lies within
+// 2^-45 of a midpoint checked exactly.
+void searchHardBackCases()
+{
+    std::mt19937 random(2028);
+    for (std::size_t index = 0; index < 3; ++index) {
+        const Case& k = cases()[index];
+        const PlainBack plain(k);
+        const float scale = k.lab ? 100.0f : 1.0f;
+        std::uniform_real_distribution<float> lightness(0.05f * scale, scale);
+        std::uniform_real_distribution<float> axis(-0.2f * scale, 0.2f * scale);
+        for (std::size_t i = 0; i < 3; ++i) {
+            int found = 0;
+            while (found < 2) {
+                std::array<float, 3> x = {lightness(random), axis(random), axis(random)};
+                for (int step = 0; step < (1 << 22) && found < 2; ++step) {
+                    x[2] = std::nextafter(x[2], 2.0f * scale);
+                    const double v = plain.component(x, i);
+                    const auto f = static_cast<float>(v);
+                    const double d =
+                        std::min(std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 0.0f)) / 2.0),
+                                 std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 2.0f * f)) / 2.0));
+                    if (!(d < 0x1p-45 * std::fabs(v)))
+                        continue;
+                    const double distance = log2DistanceFromMidpointBack(k.lab, k.back, x, i);
+                    if (distance >= -50.0)
+                        continue;
+                    std::printf("    {%zu, %zu, {%a, %a, %a}}, // 2^%.1f\n", index, i,
+                                static_cast<double>(x[0]), static_cast<double>(x[1]),
+                                static_cast<double>(x[2]), distance);
+                    std::fflush(stdout);
+                    ++found;
+                    step += 1 << 16;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--search-hard-back-cases") == 0) {
+        searchHardBackCases();
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--print-perceptual") == 0) {
         printPerceptual();
         return 0;
