@@ -1170,19 +1170,30 @@ RGBCOLOR_INLINE_AVX2 int moderateColours(const __m256 (&p)[3]) noexcept
     return ~_mm256_movemask_ps(_mm256_castsi256_ps(bad)) & 0xFF;
 }
 
-/// Colours 0 to 3 of a block's planes, as toPlanes() gives them, as
-/// doubles, or where `high` colours 4 to 7.
-RGBCOLOR_INLINE_AVX2 void widened(const __m256 (&p)[3], bool high, Vec (&c)[3]) noexcept
+/// A block's eight colours at `src` as its planes `p`, and as doubles,
+/// four a half.
+RGBCOLOR_INLINE_AVX2 void blockIn(const float* src, __m256 (&p)[3], Vec (&c)[2][3]) noexcept
 {
-    for (std::size_t i = 0; i < 3; ++i)
-        c[i] = {_mm256_cvtps_pd(high ? _mm256_extractf128_ps(p[i], 1) : _mm256_castps256_ps128(p[i]))};
+    __m256 v[3];
+    rgbcolor::detail::loadEight(src, v);
+    rgbcolor::detail::toPlanes(v, p);
+    for (std::size_t h = 0; h < 2; ++h)
+        for (std::size_t i = 0; i < 3; ++i)
+            c[h][i] = {
+                _mm256_cvtps_pd(h != 0 ? _mm256_extractf128_ps(p[i], 1) : _mm256_castps256_ps128(p[i]))};
 }
 
-/// Planes of eight floats from two halves of four.
-RGBCOLOR_INLINE_AVX2 void joined(const __m128 (&f)[2][3], __m256 (&p)[3]) noexcept
+/// A block's floats `f`, four a half, to `dst`, and done[k] 1 for each
+/// colour k that `settled` has and whose components in `p` are moderate().
+RGBCOLOR_INLINE_AVX2 void blockOut(const __m128 (&f)[2][3], int settled, __m256 (&p)[3], float* dst,
+                                   std::uint64_t* done) noexcept
 {
+    settled &= moderateColours(p);
     for (std::size_t i = 0; i < 3; ++i)
         p[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(f[0][i]), f[1][i], 1);
+    rgbcolor::detail::storeEight(p, dst);
+    for (std::size_t j = 0; j < blockSize; ++j)
+        done[j] = static_cast<std::uint64_t>((settled >> j) & 1);
 }
 
 /// A double in each of four lanes, as the blocks read a row's constants:
@@ -1474,28 +1485,21 @@ template <bool lab>
 RGBCOLOR_TARGET_AVX2 void blockAVX2(const ForwardConstants& k, bool white, const float* src, float* dst,
                                     std::uint64_t* done) noexcept
 {
-    __m256 v[3];
     __m256 p[3];
-    rgbcolor::detail::loadEight(src, v);
-    rgbcolor::detail::toPlanes(v, p);
     Vec c[2][3];
+    blockIn(src, p, c);
     BlockValues x[2];
     int side = 0;
     for (std::size_t h = 0; h < 2; ++h) {
-        widened(p, h != 0, c[h]);
         x[h] = blockValuesOf(k, c[h]);
         if (lab)
             side |= bitsOf(onTheCubesSide(x[h], 0) & onTheCubesSide(x[h], 1) & onTheCubesSide(x[h], 2))
                     << (4 * h);
     }
     __m128 f[2][3];
-    int settled = !lab || side == 0xFF ? forwardBlock<lab, true>(k, white, c, x, f)
-                                       : forwardBlock<lab, false>(k, white, c, x, f);
-    settled &= moderateColours(p);
-    joined(f, p);
-    rgbcolor::detail::storeEight(p, dst);
-    for (std::size_t j = 0; j < blockSize; ++j)
-        done[j] = static_cast<std::uint64_t>((settled >> j) & 1);
+    const int settled = !lab || side == 0xFF ? forwardBlock<lab, true>(k, white, c, x, f)
+                                             : forwardBlock<lab, false>(k, white, c, x, f);
+    blockOut(f, settled, p, dst, done);
 }
 
 /// inverseBlockBody() on AVX2. For CIELAB each value is within 2^-49 of
@@ -1554,19 +1558,11 @@ template <bool lab>
 RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const InverseConstants& k, const float* src, float* dst,
                                            std::uint64_t* done) noexcept
 {
-    __m256 v[3];
     __m256 p[3];
-    rgbcolor::detail::loadEight(src, v);
-    rgbcolor::detail::toPlanes(v, p);
     Vec x[2][3];
-    for (std::size_t h = 0; h < 2; ++h)
-        widened(p, h != 0, x[h]);
+    blockIn(src, p, x);
     __m128 f[2][3];
-    const int settled = inverse<lab>(k, x, f) & moderateColours(p);
-    joined(f, p);
-    rgbcolor::detail::storeEight(p, dst);
-    for (std::size_t j = 0; j < blockSize; ++j)
-        done[j] = static_cast<std::uint64_t>((settled >> j) & 1);
+    blockOut(f, inverse<lab>(k, x, f), p, dst, done);
 }
 #endif // RGBCOLOR_AVX2
 

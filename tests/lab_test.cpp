@@ -1504,6 +1504,24 @@ TEST(Gamut, MapsAsCSSColour4Does)
 
 namespace {
 
+// Whether a double lies within 2^-45 of itself from a midpoint between
+// floats.
+bool nearAMidpoint(double v)
+{
+    const auto f = static_cast<float>(v);
+    const double d = std::min(std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 0.0f)) / 2.0),
+                              std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 2.0f * f)) / 2.0));
+    return d < 0x1p-45 * std::fabs(v);
+}
+
+// One entry of a table of hard cases.
+void printHardCase(std::size_t index, std::size_t i, const float* x, double distance)
+{
+    std::printf("    {%zu, %zu, {%a, %a, %a}}, // 2^%.1f\n", index, i, static_cast<double>(x[0]),
+                static_cast<double>(x[1]), static_cast<double>(x[2]), distance);
+    std::fflush(stdout);
+}
+
 // Prints colours whose output lies within 2^-50 of a midpoint, four for
 // each output of Oklab and of CIELAB under both whites, of Rec. 709: from
 // random colours, the blue stepped through 2^22 consecutive floats, those
@@ -1522,20 +1540,12 @@ void searchHardCases()
                 for (int step = 0; step < (1 << 22) && found < 4; ++step) {
                     c[2] = std::nextafter(c[2], 2.0f);
                     const rgbcolor::RGBColor colour(c[0], c[1], c[2]);
-                    const double v = k.doubleOnly(colour, i);
-                    const auto f = static_cast<float>(v);
-                    const double d =
-                        std::min(std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 0.0f)) / 2.0),
-                                 std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 2.0f * f)) / 2.0));
-                    if (!(d < 0x1p-45 * std::fabs(v)))
+                    if (!nearAMidpoint(k.doubleOnly(colour, i)))
                         continue;
                     const double distance = log2DistanceFromMidpoint(k.lab, k.forward, colour, i);
                     if (distance >= -50.0)
                         continue;
-                    std::printf("    {%zu, %zu, {%a, %a, %a}}, // 2^%.1f\n", index, i,
-                                static_cast<double>(c[0]), static_cast<double>(c[1]),
-                                static_cast<double>(c[2]), distance);
-                    std::fflush(stdout);
+                    printHardCase(index, i, c, distance);
                     ++found;
                     step += 1 << 16;
                 }
@@ -1564,20 +1574,12 @@ void searchHardBackCases()
                 std::array<float, 3> x = {lightness(random), axis(random), axis(random)};
                 for (int step = 0; step < (1 << 22) && found < 2; ++step) {
                     x[2] = std::nextafter(x[2], 2.0f * scale);
-                    const double v = plain.component(x, i);
-                    const auto f = static_cast<float>(v);
-                    const double d =
-                        std::min(std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 0.0f)) / 2.0),
-                                 std::fabs(v - (static_cast<double>(f) + std::nextafter(f, 2.0f * f)) / 2.0));
-                    if (!(d < 0x1p-45 * std::fabs(v)))
+                    if (!nearAMidpoint(plain.component(x, i)))
                         continue;
                     const double distance = log2DistanceFromMidpointBack(k.lab, k.back, x, i);
                     if (distance >= -50.0)
                         continue;
-                    std::printf("    {%zu, %zu, {%a, %a, %a}}, // 2^%.1f\n", index, i,
-                                static_cast<double>(x[0]), static_cast<double>(x[1]),
-                                static_cast<double>(x[2]), distance);
-                    std::fflush(stdout);
+                    printHardCase(index, i, x.data(), distance);
                     ++found;
                     step += 1 << 16;
                 }
