@@ -14,21 +14,21 @@
 #include "detail/PerceptualTable.h"
 #include "detail/Polynomial.h"
 #include "detail/Precision.h"
+#include "detail/Rows.h"
 #include "detail/Simd.h"
 #include "detail/Spaces.h"
 #include "detail/Underflow.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
 namespace {
 
 using rgbcolor::detail::bitsOf;
+using rgbcolor::detail::componentsOf;
 using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
 using rgbcolor::detail::isNamed;
@@ -1011,9 +1011,8 @@ void inverseBlock(const Map& map, const float* src, float* dst, std::uint64_t* d
 // - a and b are first taken from the roots themselves: every colour but a
 //   near grey settles so. Four colours with one that does not go on to
 //   the differences of the roots, as blockBody() takes them.
-// - A bound e settles a float where v - b and v + b give the same, for b =
-//   e (1 + 2^-20) + 2^-52 |v|: the last term keeps the two doubles' own
-//   roundings outside [v - e, v + e].
+// - Bounds are doubled where they are made: a bound e settles a float
+//   where v - 2e and v + 2e give the same, as settledFloats() says.
 
 /// Four doubles, half a block's colours.
 struct Vec {
@@ -1566,22 +1565,6 @@ RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const InverseConstants& k, const floa
 }
 #endif // RGBCOLOR_AVX2
 
-// A row's colours or coordinates as its floats, three a colour in a row:
-// RGBColor holds exactly its three (RGBColor.h asserts it), and so do the
-// coordinates' structs.
-template <class T>
-const float* floatsOf(const T* c) noexcept
-{
-    static_assert(sizeof(T) == 3 * sizeof(float) && std::is_standard_layout<T>::value, "three floats");
-    return reinterpret_cast<const float*>(c);
-}
-template <class T>
-float* floatsOf(T* c) noexcept
-{
-    static_assert(sizeof(T) == 3 * sizeof(float) && std::is_standard_layout<T>::value, "three floats");
-    return reinterpret_cast<float*>(c);
-}
-
 /// A row in blocks: `run(in, out, done, avx2)` settles what it can of a
 /// block, and the one-colour way `one` gives the rest, and the tail.
 template <class In, class Out, class Run, class One>
@@ -1595,7 +1578,7 @@ void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noex
 #endif
     for (; i + blockSize <= count; i += blockSize) {
         std::uint64_t done[blockSize];
-        run(floatsOf(src + i), floatsOf(out + i), done, avx2);
+        run(componentsOf(src + i), componentsOf(out + i), done, avx2);
         for (std::size_t k = 0; k < blockSize; ++k) {
             if (done[k] == 0)
                 out[i + k] = one(src[i + k]);
@@ -1620,13 +1603,13 @@ void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RG
 #endif
     inBlocks(
         src, count, out,
-        [&](const float* in3, float* out3, std::uint64_t* done, bool avx2) {
+        [&](const float* from, float* to, std::uint64_t* done, bool avx2) {
 #if RGBCOLOR_AVX2
             if (avx2)
-                return inverseBlockAVX2<lab>(k, in3, out3, done);
+                return inverseBlockAVX2<lab>(k, from, to, done);
 #endif
             static_cast<void>(avx2);
-            inverseBlock<lab>(map, in3, out3, done);
+            inverseBlock<lab>(map, from, to, done);
         },
         one);
 #endif
@@ -1647,13 +1630,13 @@ void rowsOf(const Inputs& in, bool white, const rgbcolor::RGBColor* src, std::si
 #endif
     inBlocks(
         src, count, out,
-        [&](const float* in3, float* out3, std::uint64_t* done, bool avx2) {
+        [&](const float* from, float* to, std::uint64_t* done, bool avx2) {
 #if RGBCOLOR_AVX2
             if (avx2)
-                return blockAVX2<lab>(k, white, in3, out3, done);
+                return blockAVX2<lab>(k, white, from, to, done);
 #endif
             static_cast<void>(avx2);
-            block<lab>(in, white, in3, out3, done);
+            block<lab>(in, white, from, to, done);
         },
         one);
 #endif

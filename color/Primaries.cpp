@@ -24,6 +24,7 @@
 namespace {
 
 using rgbcolor::detail::bitsOf;
+using rgbcolor::detail::componentsOf;
 using rgbcolor::detail::Exact;
 using rgbcolor::detail::floatOf;
 using rgbcolor::detail::isNamed;
@@ -429,17 +430,6 @@ void convertRow(const Matrix& m, const float* in, std::size_t count, float* out)
 #endif
     for (; i < count; ++i)
         convertInto(m, in + 3 * i, out + 3 * i);
-}
-
-// A colour's components as three floats in a row.
-const float* componentsOf(const RGBColor* c) noexcept
-{
-    return reinterpret_cast<const float*>(c);
-}
-
-float* componentsOf(RGBColor* c) noexcept
-{
-    return reinterpret_cast<float*>(c);
 }
 
 } // namespace

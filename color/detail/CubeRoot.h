@@ -63,7 +63,7 @@ inline double cubeRoot(double x) noexcept
 /// second step's roundings z^3's two move h by 2^-52, so z by a third of
 /// that, and the final sum adds one: z within 1.7 units of 2^-53; z^2 and a
 /// z^2 add one each, 5.4 units in all. An a below 2^-300 other than 0 gives
-/// a root of no meaning; callers test for it.
+/// a root of no meaning; callers' bounds must leave it unsettled.
 RGBCOLOR_INLINE_AVX2 __m256d cubeRoot4(__m256d a, __m256d& inverseSquare) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0);
