@@ -82,14 +82,28 @@ Estimate combination(const double (&w)[3], const double c[3]) noexcept
     return {x + y + z, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50};
 }
 
-/// The values of colour c, or of a grey, where `grey`: every row of a
-/// space whose (1, 1, 1) is white (all but the XYZ spaces) sums to 1
-/// exactly, so a grey's three values are its component, and their
-/// differences 0.
-Values valuesOf(const Inputs& in, const double c[3], bool grey) noexcept
+/// The difference of two values by its row w. Where `white`, the exact row
+/// sums to 0, so the difference is w1 (c1 - c0) + w2 (c2 - c0): within 2^-50
+/// of those terms' magnitudes (the components' difference, the coefficient,
+/// the product and the sum, a rounding each), a bound that shrinks with the
+/// difference near a grey, where one from the components' own magnitudes
+/// would never settle a or b.
+Estimate differenceOf(const double (&w)[3], const double c[3], bool white) noexcept
+{
+    if (!white)
+        return combination(w, c);
+    const double y = w[1] * (c[1] - c[0]);
+    const double z = w[2] * (c[2] - c[0]);
+    return {y + z, (std::fabs(y) + std::fabs(z)) * 0x1p-50};
+}
+
+/// The values of colour c. Where `white`, every row of the space sums to 1
+/// exactly ((1, 1, 1) is white: all but the XYZ spaces), so a grey's three
+/// values are its component, and their differences 0.
+Values valuesOf(const Inputs& in, const double c[3], bool white) noexcept
 {
     Values v{};
-    if (grey) {
+    if (white && c[0] == c[1] && c[1] == c[2]) {
         for (int j = 0; j < 3; ++j)
             v.value[j] = {c[0], 0.0};
         v.difference[0] = {0.0, 0.0};
@@ -98,8 +112,8 @@ Values valuesOf(const Inputs& in, const double c[3], bool grey) noexcept
     }
     for (int j = 0; j < 3; ++j)
         v.value[j] = combination(in.map.weight[j], c);
-    v.difference[0] = combination(in.difference[0], c);
-    v.difference[1] = combination(in.difference[1], c);
+    v.difference[0] = differenceOf(in.difference[0], c, white);
+    v.difference[1] = differenceOf(in.difference[1], c, white);
     return v;
 }
 
@@ -652,12 +666,13 @@ RGBCOLOR_COLD float exactOutput(Kind kind, const Map& map, const double c[3], in
 }
 
 /// A space's coordinates of the finite colour c, each the float nearest to
-/// its exact value; `grey` where c is one and the space has the D65 white.
-Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool grey) noexcept
+/// its exact value; `white` where the colour's (1, 1, 1) is the space's
+/// white.
+Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool white) noexcept
 {
     const double c[3] = {colour.v[0], colour.v[1], colour.v[2]};
     Estimate e[3];
-    estimatesOf(kind, valuesOf(in, c, grey), e);
+    estimatesOf(kind, valuesOf(in, c, white), e);
     Triple out{};
     for (int i = 0; i < 3; ++i)
         out.v[i] = settle(e[i], [&](float lo, float hi) { return exactOutput(kind, in.map, c, i, lo, hi); });
@@ -669,9 +684,12 @@ Triple forward(Kind kind, const Inputs& in, const Triple& colour, bool grey) noe
 // Rows of Oklab in blocks: the same estimates and bounds as above, eight
 // colours at a time in loops that compilers vectorize (two lanes of double
 // in SSE2, four in AVX2, two in NEON), every branch a selection. A colour
-// the block does not settle, or that is not finite, far from the
-// subnormals and of results far from them too, goes the one-colour way.
-// Where the block settles a colour, its floats are the nearest to the exact
+// the block does not settle, or whose results are near the subnormals,
+// goes the one-colour way; one that is not finite gives NaNs in the block,
+// as the one-colour way does. Components are read from their bits, so
+// that subnormals are themselves in any mode, and the double steps of any
+// finite float stay far from double's subnormals and its overflow. Where
+// the block settles a colour, its floats are the nearest to the exact
 // values, so the same as the one-colour way's. Not on x87, whose extended
 // steps break the rounding trick of blockCubeRoot().
 
@@ -741,12 +759,25 @@ inline __attribute__((always_inline)) double blockCubeRoot(double x, double& rec
     return select(a == 0.0, x, select(x < 0.0, -root, root));
 }
 
-/// Whether a float is 0 or of magnitude in [2^-100, 2^100], by its bits, as
-/// no mode that reads subnormals as 0 changes them.
-inline __attribute__((always_inline)) bool moderate(float x) noexcept
+/// Whether a float is finite, by its bits.
+inline __attribute__((always_inline)) bool finiteBits(float x) noexcept
 {
-    const std::uint32_t a = bitsOf(x) & 0x7FFFFFFFu;
-    return either(a == 0u, both(a >= 0x0D800000u, a <= 0x71800000u));
+    return (bitsOf(x) & 0x7FFFFFFFu) < 0x7F800000u;
+}
+
+/// A float as a double, from its bits: a subnormal, its significand times
+/// 2^-149, as no mode that reads subnormals as 0 changes it. An infinity or
+/// NaN, whose colour gives NaNs whatever the steps make of it, is 1, which
+/// keeps the steps off the processor's slow ways with double subnormals.
+inline __attribute__((always_inline)) double doubleOf(float x) noexcept
+{
+    const std::uint32_t u = bitsOf(x);
+    const auto significand = static_cast<std::int32_t>(u & 0x007FFFFFu);
+    const double tiny = static_cast<double>(significand) * 0x1p-149;
+    const std::uint32_t exponent = u & 0x7F800000u;
+    const double finite =
+        select(exponent == 0u, select((u >> 31) != 0u, -tiny, tiny), static_cast<double>(x));
+    return select(exponent == 0x7F800000u, 1.0, finite);
 }
 
 /// The estimate x - y, from the roots of values whose difference d has its
@@ -789,7 +820,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
     double c[3][blockSize];
     for (std::size_t k = 0; k < blockSize; ++k)
         for (std::size_t i = 0; i < 3; ++i)
-            c[i][k] = src[3 * k + i];
+            c[i][k] = doubleOf(src[3 * k + i]);
     double lambda[3][blockSize];
     double bound[3][blockSize];
     double g[3][blockSize];
@@ -801,7 +832,7 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
     for (std::size_t k = 0; k < blockSize; ++k) {
         const bool grey = both(white, both(c[0][k] == c[1][k], c[1][k] == c[2][k]));
         fine[k] = static_cast<std::uint64_t>(
-            both(moderate(src[3 * k]), both(moderate(src[3 * k + 1]), moderate(src[3 * k + 2]))));
+            both(finiteBits(src[3 * k]), both(finiteBits(src[3 * k + 1]), finiteBits(src[3 * k + 2]))));
         for (std::size_t j = 0; j < 3; ++j) {
             const double x = in.map.weight[j][0] * c[0][k];
             const double y = in.map.weight[j][1] * c[1][k];
@@ -809,10 +840,13 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             lambda[j][k] = select(grey, c[0][k], x + y + z);
             bound[j][k] = select(grey, 0.0, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50);
         }
+        // The differences as differenceOf() takes them.
+        const double c1 = select(white, c[1][k] - c[0][k], c[1][k]);
+        const double c2 = select(white, c[2][k] - c[0][k], c[2][k]);
         for (std::size_t j = 0; j < 2; ++j) {
-            const double x = in.difference[j][0] * c[0][k];
-            const double y = in.difference[j][1] * c[1][k];
-            const double z = in.difference[j][2] * c[2][k];
+            const double x = select(white, 0.0, in.difference[j][0] * c[0][k]);
+            const double y = in.difference[j][1] * c1;
+            const double z = in.difference[j][2] * c2;
             d[j][k] = select(grey, 0.0, x + y + z);
             dBound[j][k] = select(grey, 0.0, (std::fabs(x) + std::fabs(y) + std::fabs(z)) * 0x1p-50);
         }
@@ -895,9 +929,9 @@ inline __attribute__((always_inline)) void blockBody(const Inputs& in, bool whit
             const double m = std::fabs(out[i].value);
             settled = both(both(settled, bitsOf(lo) == bitsOf(hi)),
                            both(either(m >= 0x1p-100, both(m == 0.0, b == 0.0)), b < infinity));
-            dst[3 * k + i] = lo;
+            dst[3 * k + i] = fine[k] != 0 ? lo : notANumber;
         }
-        done[k] = static_cast<std::uint64_t>(settled);
+        done[k] = static_cast<std::uint64_t>(either(settled, fine[k] == 0));
     }
 }
 
@@ -929,7 +963,7 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
     double x[3][blockSize];
     for (std::size_t k = 0; k < blockSize; ++k)
         for (std::size_t i = 0; i < 3; ++i)
-            x[i][k] = src[3 * k + i];
+            x[i][k] = doubleOf(src[3 * k + i]);
     for (std::size_t k = 0; k < blockSize; ++k) {
         double t[3];
         double te[3];
@@ -969,7 +1003,9 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
             t[j] = v;
             te[j] = e;
         }
-        bool settled = both(moderate(src[3 * k]), both(moderate(src[3 * k + 1]), moderate(src[3 * k + 2])));
+        const bool fine =
+            both(finiteBits(src[3 * k]), both(finiteBits(src[3 * k + 1]), finiteBits(src[3 * k + 2])));
+        bool settled = fine;
         for (std::size_t i = 0; i < 3; ++i) {
             double value = 0.0;
             double bound = 0.0;
@@ -987,9 +1023,9 @@ inline __attribute__((always_inline)) void inverseBlockBody(const Map& map, cons
             const double m = std::fabs(value);
             settled = both(both(settled, bitsOf(lo) == bitsOf(hi)),
                            both(either(m >= 0x1p-100, both(m == 0.0, b == 0.0)), b < infinity));
-            dst[3 * k + i] = lo;
+            dst[3 * k + i] = fine ? lo : notANumber;
         }
-        done[k] = static_cast<std::uint64_t>(settled);
+        done[k] = static_cast<std::uint64_t>(either(settled, !fine));
     }
 }
 
@@ -1155,18 +1191,32 @@ RGBCOLOR_INLINE_AVX2 int settledFloats(Vec v, Vec b, __m128& f) noexcept
     return same & bitsOf((magnitude(v) >= vec(0x1p-100)) | (b == vec(0.0)));
 }
 
-/// The eight colours' mask of moderate() components, a bit a colour.
-RGBCOLOR_INLINE_AVX2 int moderateColours(const __m256 (&p)[3]) noexcept
+/// The eight colours' lanes that are not finite: all ones in each plane's
+/// lane of a colour with a component of exponent 255.
+RGBCOLOR_INLINE_AVX2 __m256 nonFiniteColours(const __m256 (&p)[3]) noexcept
 {
     __m256i bad = _mm256_setzero_si256();
     for (const __m256& x : p) {
         const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
-        const __m256i small = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()),
-                                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(0x0D800000), a));
-        bad = _mm256_or_si256(bad,
-                              _mm256_or_si256(small, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(0x71800000))));
+        bad = _mm256_or_si256(bad, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(0x7F7FFFFF)));
     }
-    return ~_mm256_movemask_ps(_mm256_castsi256_ps(bad)) & 0xFF;
+    return _mm256_castsi256_ps(bad);
+}
+
+/// Four floats of a plane as doubles where some are subnormal: those from
+/// their significands times 2^-149, with their signs, as no mode that reads
+/// subnormals as 0 changes them.
+RGBCOLOR_INLINE_AVX2 __m256d unflushedDoubles(__m128 x) noexcept
+{
+    const __m128i u = _mm_castps_si128(x);
+    const __m128i significand = _mm_and_si128(u, _mm_set1_epi32(0x007FFFFF));
+    const __m128i subnormal =
+        _mm_cmpeq_epi32(_mm_and_si128(u, _mm_set1_epi32(0x7F800000)), _mm_setzero_si128());
+    const __m256d tiny = _mm256_mul_pd(_mm256_cvtepi32_pd(significand), _mm256_set1_pd(0x1p-149));
+    const __m256d sign =
+        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm_srli_epi32(u, 31)), 63));
+    const __m256d mask = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(subnormal));
+    return _mm256_blendv_pd(_mm256_cvtps_pd(x), _mm256_or_pd(tiny, sign), mask);
 }
 
 /// A block's eight colours at `src` as its planes `p`, and as doubles,
@@ -1176,20 +1226,43 @@ RGBCOLOR_INLINE_AVX2 void blockIn(const float* src, __m256 (&p)[3], Vec (&c)[2][
     __m256 v[3];
     rgbcolor::detail::loadEight(src, v);
     rgbcolor::detail::toPlanes(v, p);
-    for (std::size_t h = 0; h < 2; ++h)
-        for (std::size_t i = 0; i < 3; ++i)
-            c[h][i] = {
-                _mm256_cvtps_pd(h != 0 ? _mm256_extractf128_ps(p[i], 1) : _mm256_castps256_ps128(p[i]))};
+    // Whether any component is subnormal: its exponent 0, its magnitude not.
+    __m256i subnormal = _mm256_setzero_si256();
+    for (const __m256& x : p) {
+        const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
+        const __m256i small = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x00800000), a);
+        subnormal = _mm256_or_si256(
+            subnormal, _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), small));
+    }
+    const bool tiny = _mm256_testz_si256(subnormal, subnormal) == 0;
+    // A colour that is not finite gives NaNs in blockOut(); its components
+    // are 1 here, which keeps the steps off the processor's slow ways with
+    // double subnormals, where an infinity's cube root would take them, and
+    // CIELAB's blocks on the cube's side of f.
+    const __m256 bad = nonFiniteColours(p);
+    const bool special = _mm256_testz_ps(bad, bad) == 0;
+    for (std::size_t h = 0; h < 2; ++h) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            __m128 x = h != 0 ? _mm256_extractf128_ps(p[i], 1) : _mm256_castps256_ps128(p[i]);
+            if (special)
+                x = _mm_blendv_ps(x, _mm_set1_ps(1.0f),
+                                  h != 0 ? _mm256_extractf128_ps(bad, 1) : _mm256_castps256_ps128(bad));
+            c[h][i] = {tiny ? unflushedDoubles(x) : _mm256_cvtps_pd(x)};
+        }
+    }
 }
 
 /// A block's floats `f`, four a half, to `dst`, and done[k] 1 for each
-/// colour k that `settled` has and whose components in `p` are moderate().
+/// colour k that `settled` has; a colour of `p` that is not finite gives
+/// NaNs, and is done too.
 RGBCOLOR_INLINE_AVX2 void blockOut(const __m128 (&f)[2][3], int settled, __m256 (&p)[3], float* dst,
                                    std::uint64_t* done) noexcept
 {
-    settled &= moderateColours(p);
+    const __m256 bad = nonFiniteColours(p);
+    settled |= _mm256_movemask_ps(bad);
     for (std::size_t i = 0; i < 3; ++i)
-        p[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(f[0][i]), f[1][i], 1);
+        p[i] = _mm256_blendv_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(f[0][i]), f[1][i], 1),
+                                _mm256_set1_ps(notANumber), bad);
     rgbcolor::detail::storeEight(p, dst);
     for (std::size_t j = 0; j < blockSize; ++j)
         done[j] = static_cast<std::uint64_t>((settled >> j) & 1);
@@ -1269,27 +1342,35 @@ InverseConstants inverseConstantsOf(const Map& map, bool lab) noexcept
     return k;
 }
 
-/// blockDifference(), in every lane.
-RGBCOLOR_INLINE_AVX2 void differenceOfRoots(Vec x, Vec ex, Vec y, Vec ey, Vec d, Vec ed, Vec& value,
-                                            Vec& bound) noexcept
+/// blockDifference() in every lane, without a division: 1/q is first
+/// (sx + sy) / 6, from the roots' inverse squares, which near a grey,
+/// where this is needed, is within a few units of its square's distance
+/// from grey, then a Newton step y. Its residual r = 1 - q y, with one
+/// rounding, bounds y after the fact: 1/q = y / (1 - r), within 2|r| y of
+/// y where |r| <= 2^-20. A lane whose residual is larger, or NaN, is not
+/// settled. q is within 2 (s + e) e of its value for the roots' s = |x| +
+/// |y| and e = ex + ey, and 2^-50 s^2 for its own roundings. A difference
+/// that is exactly 0 gives 0 where its q is settled, and lanes of exact 0
+/// roots are taken before, as greys or from the roots themselves.
+RGBCOLOR_INLINE_AVX2 void differenceOfRoots(Vec x, Vec ex, Vec sx, Vec y, Vec ey, Vec sy, Vec d, Vec ed,
+                                            Vec& value, Vec& bound) noexcept
 {
-    const Vec two = vec(2.0);
-    const Vec zero = vec(0.0);
-    const Vec ax = magnitude(x);
-    const Vec ay = magnitude(y);
+    const Vec one = vec(1.0);
+    const Vec s = magnitude(x) + magnitude(y);
+    const Vec e = ex + ey;
     const Vec q = fused(x, x + y, y * y);
-    const Vec sizes = fused(ax, ax + ay, ay * ay);
-    const Vec eq = fused(fused(two, ax + ex, ay) + ey, ex,
-                         fused(fused(two, ay + ey, ax) + ex, ey, vec(0x1p-50) * sizes));
-    const Vec exact = (d == zero) & (ed == zero);
-    const Vec positive = q > zero;
-    const Vec settles = positive & (eq <= q * vec(0x1p-20));
-    const Vec inverse = vec(1.0) / pick(positive, q, vec(1.0));
-    const Vec v = d * inverse;
-    const Vec vb = fused(fused(magnitude(d) * eq, inverse, ed) * inverse, vec(1.0 + 0x1p-18),
+    const Vec eq = fused(vec(2.0) * (s + e), e, vec(0x1p-50) * (s * s));
+    const Vec y0 = (sx + sy) * vec(1.0 / 6.0);
+    const Vec y1 = fused(y0, {_mm256_fnmadd_pd(q.v, y0.v, one.v)}, y0);
+    const Vec r = magnitude({_mm256_fnmadd_pd(q.v, y1.v, one.v)});
+    const Vec settles = (vec(0x1p-20) >= r) & (q * vec(0x1p-20) >= eq) & (q > vec(0.0));
+    // At least 1/q: y1 (1 + 2 |r|) and the product's rounding.
+    const Vec inverse = y1 * vec(1.0 + 0x1p-18);
+    const Vec v = d * y1;
+    const Vec vb = fused(fused(fused(eq, inverse, r), magnitude(d), ed), inverse * vec(1.0 + 0x1p-18),
                          vec(0x1p-51) * magnitude(v));
-    value = pick(settles, unless(exact, v), zero);
-    bound = unless(exact, pick(settles, vb, vec(infinity)));
+    value = pick(settles, v, vec(0.0));
+    bound = pick(settles, vb, vec(infinity));
 }
 
 /// Four colours' three values t with their bounds, and their largest
@@ -1323,6 +1404,7 @@ RGBCOLOR_INLINE_AVX2 Vec onTheCubesSide(const BlockValues& x, std::size_t j) noe
 struct Functions {
     Vec g[3];
     Vec error[3];
+    Vec inverseSquare[3];
     Vec cube[3];
     Vec linear[3];
 };
@@ -1352,6 +1434,7 @@ RGBCOLOR_INLINE_AVX2 void functionOf(const ForwardConstants& k, const BlockValue
     // is an exact 0 (m = 0), moderate components make its bound 2^-152 at
     // least: so its error, 2^49 at least, leaves it unsettled.
     const Vec er = fused(x.m * vec(k.rootBound[j]), inverseSquare, vec(0x1.8p-49) * root);
+    set(y.inverseSquare[j], inverseSquare);
     const Vec r = lab && cubes ? root : root | (t & vec(-0.0));
     set(y.cube[j], vec(0.0) == vec(0.0));
     set(y.linear[j], vec(0.0));
@@ -1370,10 +1453,11 @@ RGBCOLOR_INLINE_AVX2 void functionOf(const ForwardConstants& k, const BlockValue
     }
 }
 
-/// The coordinates from the function values, and twice their bounds.
+/// The coordinates from the function values, and twice their bounds: L
+/// alone where not `ab`.
 template <bool lab, bool cubes>
-RGBCOLOR_INLINE_AVX2 void coordinatesOf(const BlockValues& x, const Functions& y, Vec grey, Vec (&v)[3],
-                                        Vec (&e)[3]) noexcept
+RGBCOLOR_INLINE_AVX2 void coordinatesOf(const BlockValues& x, const Functions& y, Vec grey, bool ab,
+                                        Vec (&v)[3], Vec (&e)[3]) noexcept
 {
     if (lab) {
         const Vec lc = fusedLess(vec(116.0), y.g[1], vec(16.0));
@@ -1385,83 +1469,112 @@ RGBCOLOR_INLINE_AVX2 void coordinatesOf(const BlockValues& x, const Functions& y
         const Vec llb = fused(vec(2.0 * kappa), x.bound[1], vec(0x1p-50) * magnitude(ll));
         v[0] = cubes ? lc : pick(y.cube[1], lc, ll);
         e[0] = cubes ? lcb : pick(y.cube[1], lcb, pick(y.linear[1], llb, vec(infinity)));
-        for (std::size_t j = 0; j < 2; ++j) {
+        for (std::size_t j = 0; ab && j < 2; ++j) {
             const Vec scale = vec(j == 0 ? 500.0 : 200.0);
             v[j + 1] = scale * (y.g[j] - y.g[j + 1]);
             e[j + 1] = scale * (y.error[j] + y.error[j + 1]);
         }
     } else {
         const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < (ab ? 3u : 1u); ++i) {
             v[i] = combined(w[i], y.g);
             e[i] = combinedBounds(w[i], y.error);
         }
     }
     // A grey's a and b are 0, and its L needs no more than the estimates.
-    for (std::size_t i = 1; i < 3; ++i) {
+    for (std::size_t i = 1; ab && i < 3; ++i) {
         v[i] = unless(grey, v[i]);
         e[i] = unless(grey, e[i]);
     }
 }
 
-/// a and b of four colours near a grey, from the roots' differences, into
-/// those of `f` that `settled` leaves open: the bits of those settled so.
+/// a and b of a block's colours near a grey, from the roots' differences,
+/// into those of `f` that `settled` leaves open: the bits of those settled
+/// so. The halves with any open side by side, so that their chains of
+/// latency overlap.
+/// `from` is each half's colour, or where `white` its components less the
+/// first, as differenceOf() takes them, and `size` the largest of its
+/// magnitudes, which stands for M in the differences' bounds.
 template <bool lab, bool cubes>
-RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, const Vec (&c)[3], const BlockValues& x,
-                                   const Functions& y, __m128 (&f)[3], int (&settled)[3]) noexcept
+RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, const Vec (&from)[2][3], const Vec (&size)[2],
+                                   const Functions (&y)[2], __m128 (&f)[2][3], int (&settled)[2][3]) noexcept
 {
-    Vec dv[2];
-    Vec de[2];
+    const bool open[2] = {(settled[0][1] & settled[0][2]) != 0xF, (settled[1][1] & settled[1][2]) != 0xF};
+    Vec dv[2][2];
+    Vec de[2][2];
     for (std::size_t j = 0; j < 2; ++j) {
-        const Vec d = combined(k.difference[j], c);
-        const Vec dBound = x.m * vec(k.differenceBound[j]);
-        differenceOfRoots(y.g[j], y.error[j], y.g[j + 1], y.error[j + 1], d, dBound, dv[j], de[j]);
-        if (lab && !cubes) {
-            const Vec lv = vec(kappaOver116) * d;
-            const Vec lb = fused(vec(kappaOver116), dBound, vec(0x1p-51) * magnitude(lv));
-            dv[j] = pick(y.cube[j] & y.cube[j + 1], dv[j], lv);
-            de[j] = pick(y.cube[j] & y.cube[j + 1], de[j],
-                         pick(y.linear[j] & y.linear[j + 1], lb, vec(infinity)));
+        for (std::size_t h = 0; h < 2; ++h) {
+            if (!open[h])
+                continue;
+            const Functions& z = y[h];
+            const Vec d = combined(k.difference[j], from[h]);
+            const Vec dBound = size[h] * vec(k.differenceBound[j]);
+            differenceOfRoots(z.g[j], z.error[j], z.inverseSquare[j], z.g[j + 1], z.error[j + 1],
+                              z.inverseSquare[j + 1], d, dBound, dv[h][j], de[h][j]);
+            if (lab && !cubes) {
+                const Vec lv = vec(kappaOver116) * d;
+                const Vec lb = fused(vec(kappaOver116), dBound, vec(0x1p-51) * magnitude(lv));
+                dv[h][j] = pick(z.cube[j] & z.cube[j + 1], dv[h][j], lv);
+                de[h][j] = pick(z.cube[j] & z.cube[j + 1], de[h][j],
+                                pick(z.linear[j] & z.linear[j + 1], lb, vec(infinity)));
+            }
         }
     }
     for (std::size_t i = 1; i < 3; ++i) {
-        Vec nv;
-        Vec ne;
-        if (lab) {
-            const Vec scale = vec(i == 1 ? 500.0 : 200.0);
-            nv = scale * dv[i - 1];
-            ne = fused(scale, de[i - 1], vec(0x1p-51) * magnitude(nv));
-        } else {
-            const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
-            const Vec p = vec(w[i][0]) * dv[0];
-            const Vec q = vec(-w[i][2]) * dv[1];
-            nv = p + q;
-            ne = fused(vec(std::fabs(w[i][0])), de[0],
-                       fused(vec(std::fabs(w[i][2])), de[1], vec(0x1p-51) * (magnitude(p) + magnitude(q))));
+        for (std::size_t h = 0; h < 2; ++h) {
+            if (!open[h])
+                continue;
+            Vec nv;
+            Vec ne;
+            if (lab) {
+                const Vec scale = vec(i == 1 ? 500.0 : 200.0);
+                nv = scale * dv[h][i - 1];
+                ne = fused(scale, de[h][i - 1], vec(0x1p-51) * magnitude(nv));
+            } else {
+                const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
+                const Vec p = vec(w[i][0]) * dv[h][0];
+                const Vec q = vec(-w[i][2]) * dv[h][1];
+                nv = p + q;
+                ne = fused(
+                    vec(std::fabs(w[i][0])), de[h][0],
+                    fused(vec(std::fabs(w[i][2])), de[h][1], vec(0x1p-51) * (magnitude(p) + magnitude(q))));
+            }
+            __m128 again;
+            const int now = settledFloats(nv, ne + ne, again);
+            f[h][i] = _mm_blendv_ps(again, f[h][i], maskOf(settled[h][i]));
+            settled[h][i] |= now;
         }
-        __m128 again;
-        const int now = settledFloats(nv, ne + ne, again);
-        f[i] = _mm_blendv_ps(again, f[i], maskOf(settled[i]));
-        settled[i] |= now;
     }
 }
 
 /// blockBody() on AVX2, for four colours `c` whose function values `y`
-/// are known: their floats in `f`, the bits of those settled returned.
+/// are known: their floats in `f` and the bits of those settled in
+/// `settled`, but for a and b near a grey, which nearGrey() takes, from the
+/// `from` and `size` made here.
 template <bool lab, bool cubes>
-RGBCOLOR_INLINE_AVX2 int forward(const ForwardConstants& k, bool white, const Vec (&c)[3],
-                                 const BlockValues& x, const Functions& y, __m128 (&f)[3]) noexcept
+RGBCOLOR_INLINE_AVX2 void forward(bool white, const Vec (&c)[3], const BlockValues& x, const Functions& y,
+                                  __m128 (&f)[3], int (&settled)[3], Vec (&from)[3], Vec& size) noexcept
 {
     const Vec grey = white ? (c[0] == c[1]) & (c[1] == c[2]) : vec(0.0);
+    const Vec zero = vec(0.0);
+    from[0] = white ? zero : c[0];
+    from[1] = white ? c[1] - c[0] : c[1];
+    from[2] = white ? c[2] - c[0] : c[2];
+    size = white ? larger(magnitude(from[1]), magnitude(from[2])) : x.m;
+    // Within 2^-16 of a grey the roots' own a and b seldom settle: where
+    // all four colours are so, only the differences give them.
+    const bool near = white && bitsOf(size > x.m * vec(0x1p-16)) == 0;
     Vec v[3];
     Vec e[3];
-    coordinatesOf<lab, cubes>(x, y, grey, v, e);
-    int settled[3];
-    for (std::size_t i = 0; i < 3; ++i)
-        settled[i] = settledFloats(v[i], e[i], f[i]);
-    if ((settled[1] & settled[2]) != 0xF)
-        nearGrey<lab, cubes>(k, c, x, y, f, settled);
-    return settled[0] & settled[1] & settled[2];
+    coordinatesOf<lab, cubes>(x, y, grey, !near, v, e);
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0 && near) {
+            f[i] = _mm_setzero_ps();
+            settled[i] = bitsOf(grey);
+        } else {
+            settled[i] = settledFloats(v[i], e[i], f[i]);
+        }
+    }
 }
 
 /// A block's halves: all six function values first, side by side, so
@@ -1474,10 +1587,17 @@ RGBCOLOR_INLINE_AVX2 int forwardBlock(const ForwardConstants& k, bool white, con
     for (std::size_t h = 0; h < 2; ++h)
         for (std::size_t j = 0; j < 3; ++j)
             functionOf<lab, cubes>(k, x[h], j, y[h]);
-    int settled = 0;
+    int settled[2][3];
+    Vec from[2][3];
+    Vec size[2];
     for (std::size_t h = 0; h < 2; ++h)
-        settled |= forward<lab, cubes>(k, white, c[h], x[h], y[h], f[h]) << (4 * h);
-    return settled;
+        forward<lab, cubes>(white, c[h], x[h], y[h], f[h], settled[h], from[h], size[h]);
+    if ((settled[0][1] & settled[0][2] & settled[1][1] & settled[1][2]) != 0xF)
+        nearGrey<lab, cubes>(k, from, size, y, f, settled);
+    int all = 0;
+    for (std::size_t h = 0; h < 2; ++h)
+        all |= (settled[h][0] & settled[h][1] & settled[h][2]) << (4 * h);
+    return all;
 }
 
 template <bool lab>
@@ -1813,8 +1933,7 @@ Triple toSpace(Kind kind, const Inputs& in, const rgbcolor::RGBColor& c, rgbcolo
     return unflushed(Triple{{c.r, c.g, c.b}}, [&](const Triple& t) {
         if (!finite(t))
             return nans;
-        const bool grey = !isXYZ(from) && t.v[0] == t.v[1] && t.v[1] == t.v[2];
-        return forward(kind, in, t, grey);
+        return forward(kind, in, t, !isXYZ(from));
     });
 }
 

@@ -829,16 +829,29 @@ float movedBy(float x, int k)
 
 // Rows of every kind of block that the rows' quick ways tell apart, eight
 // colours a block: all on the cube's side of CIELAB's f; near greys, whose
-// a and b need the differences of the roots; dark colours, on both sides of
-// f; exact greys and black; and all of them mixed. Back, coordinates about
-// the side of CIELAB's D = 8000, greys and black.
+// a and b need the differences of the roots, a few floats from grey, one,
+// and any number up to 2^20, and greys through float gains; dark colours,
+// on both sides of f; exact greys and black; components that are
+// subnormal or near the largest float; and all of them mixed. Back,
+// coordinates about the side of CIELAB's D = 8000, greys and black, and
+// subnormal and huge ones.
 TEST(Perceptual, RowsTakeEveryKindOfBlock)
 {
     std::mt19937 random(28);
     std::uniform_real_distribution<float> bright(0.2f, 1.0f);
     std::uniform_real_distribution<float> dark(0.0f, 0.03f);
     std::uniform_int_distribution<int> floats(-3000, 3000);
-    std::vector<rgbcolor::RGBColor> kinds[4];
+    std::uniform_int_distribution<int> one(-1, 1);
+    std::uniform_int_distribution<int> scale(0, 20);
+    std::uniform_real_distribution<float> gain(0.5f, 2.0f);
+    std::uniform_int_distribution<std::uint32_t> subnormal(1, 0x7FFFFF);
+    std::uniform_real_distribution<float> huge(0x1p100f, 3e38f);
+    // Any float, of either sign, subnormal or beyond 2^100 in magnitude.
+    const auto extreme = [&] {
+        const float x = random() % 2 == 0 ? movedBy(0.0f, static_cast<int>(subnormal(random))) : huge(random);
+        return random() % 2 == 0 ? x : -x;
+    };
+    std::vector<rgbcolor::RGBColor> kinds[8];
     for (int i = 0; i < 64; ++i) {
         kinds[0].emplace_back(bright(random), bright(random), bright(random));
         const float g = bright(random);
@@ -846,6 +859,15 @@ TEST(Perceptual, RowsTakeEveryKindOfBlock)
         kinds[2].emplace_back(dark(random), dark(random), dark(random));
         const float grey = i < 8 ? 0.0f : (i % 2 == 0 ? bright(random) : dark(random));
         kinds[3].emplace_back(grey, grey, grey);
+        const float n = i % 2 == 0 ? bright(random) : dark(random);
+        kinds[4].emplace_back(n, movedBy(n, one(random)), movedBy(n, one(random)));
+        const int far = 1 << scale(random);
+        kinds[5].emplace_back(n, movedBy(n, one(random) * far), movedBy(n, one(random) * far));
+        const float k = gain(random);
+        kinds[6].emplace_back(n * k / k, n / k * k, n * k * (1 / k));
+        kinds[7].emplace_back(i % 3 == 0 ? extreme() : bright(random),
+                              i % 3 == 1 ? extreme() : bright(random),
+                              i % 3 == 2 || i % 4 == 0 ? extreme() : dark(random));
     }
     std::vector<rgbcolor::RGBColor> colours;
     for (const auto& kind : kinds)
@@ -864,6 +886,9 @@ TEST(Perceptual, RowsTakeEveryKindOfBlock)
             const float l = k.lab ? aroundEight(random) : lightness(random);
             coordinates.push_back({l, small(random), small(random)});
             coordinates.push_back({i < 8 ? 0.0f : l, 0.0f, 0.0f});
+            std::array<float, 3> x = {l, small(random), small(random)};
+            x[static_cast<std::size_t>(i % 3)] = extreme();
+            coordinates.push_back(x);
         }
         EXPECT_EQ(wrongBack(k, coordinates), 0u) << k.name();
     }
@@ -1218,6 +1243,53 @@ TEST(Perceptual, NonFiniteInputAndUnknownChoicesGiveNaNs)
              {std::array<float, 3>{inf, 0.0f, 0.0f}, std::array<float, 3>{0.5f, nan, 0.0f},
               std::array<float, 3>{0.5f, 0.0f, -inf}})
             EXPECT_TRUE(allNaN(componentsOf(k.from(x)))) << k.name() << " back from " << text(x);
+    }
+    // In rows, an infinity or NaN at any place of a block takes nothing
+    // from the colours beside it.
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const float special : {inf, -inf, nan}) {
+        std::vector<rgbcolor::RGBColor> colours;
+        std::vector<std::array<float, 3>> coordinates;
+        for (std::size_t i = 0; i < 48; ++i) {
+            float c[3] = {unit(random), unit(random), unit(random)};
+            std::array<float, 3> x = {unit(random), unit(random) - 0.5f, unit(random) - 0.5f};
+            if (i % 5 == 0) {
+                c[i % 3] = special;
+                x[(i + 1) % 3] = special;
+            }
+            colours.emplace_back(c[0], c[1], c[2]);
+            coordinates.push_back(x);
+        }
+        for (const Case& k : cases()) {
+            std::vector<std::array<float, 3>> rows(colours.size());
+            std::vector<rgbcolor::RGBColor> back(colours.size());
+            if (k.lab) {
+                std::vector<Lab> out(colours.size());
+                std::vector<Lab> in(colours.size());
+                rgbcolor::toLab(colours.data(), colours.size(), out.data(), k.primaries(), k.whiteOf());
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    rows[i] = {out[i].L, out[i].a, out[i].b};
+                    in[i] = {coordinates[i][0], coordinates[i][1], coordinates[i][2]};
+                }
+                rgbcolor::fromLab(in.data(), in.size(), back.data(), k.primaries(), k.whiteOf());
+            } else {
+                std::vector<Oklab> out(colours.size());
+                std::vector<Oklab> in(colours.size());
+                rgbcolor::toOklab(colours.data(), colours.size(), out.data(), k.primaries());
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    rows[i] = {out[i].L, out[i].a, out[i].b};
+                    in[i] = {coordinates[i][0], coordinates[i][1], coordinates[i][2]};
+                }
+                rgbcolor::fromOklab(in.data(), in.size(), back.data(), k.primaries());
+            }
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                EXPECT_EQ(text(rows[i]), text(k.to(colours[i])))
+                    << k.name() << " of " << text(componentsOf(colours[i]));
+                EXPECT_EQ(text(componentsOf(back[i])), text(componentsOf(k.from(coordinates[i]))))
+                    << k.name() << " back from " << text(coordinates[i]);
+            }
+        }
     }
     const auto bad = static_cast<Primaries>(8);
     const auto badWhite = static_cast<White>(9);
