@@ -1686,7 +1686,9 @@ RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const InverseConstants& k, const floa
 #endif // RGBCOLOR_AVX2
 
 /// A row in blocks: `run(in, out, done, avx2)` settles what it can of a
-/// block, and the one-colour way `one` gives the rest, and the tail.
+/// block, and the one-colour way `one` gives the rest, and the tail. In
+/// place, a block writes over colours that the one-colour way may still
+/// need, so it reads them from a copy.
 template <class In, class Out, class Run, class One>
 void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noexcept
 {
@@ -1696,12 +1698,20 @@ void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noex
 #else
     const bool avx2 = false;
 #endif
+    const bool inPlace = static_cast<const void*>(src) == static_cast<const void*>(out);
     for (; i + blockSize <= count; i += blockSize) {
         std::uint64_t done[blockSize];
-        run(componentsOf(src + i), componentsOf(out + i), done, avx2);
+        float saved[3 * blockSize];
+        const float* from = componentsOf(src + i);
+        if (inPlace) {
+            std::memcpy(saved, from, sizeof saved);
+            from = saved;
+        }
+        run(from, componentsOf(out + i), done, avx2);
         for (std::size_t k = 0; k < blockSize; ++k) {
             if (done[k] == 0)
-                out[i + k] = one(src[i + k]);
+                out[i + k] =
+                    inPlace ? one(In{from[3 * k], from[3 * k + 1], from[3 * k + 2]}) : one(src[i + k]);
         }
     }
     eachBy(src + i, count - i, out + i, one);

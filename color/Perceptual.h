@@ -214,8 +214,9 @@ LCh toLCh(const RGBColor& linear, Primaries from = Primaries::rec709, White whit
 /// fromLab() of toLab(lch).
 RGBColor fromLCh(const LCh& lch, Primaries to = Primaries::rec709, White white = White::D50) noexcept;
 
-/// toOklab() of `count` colours, as the one-colour form gives it. `out`
-/// must not overlap `in`; so for the other rows of the spaces.
+/// toOklab() of `count` colours, as the one-colour form gives it. `out` may
+/// be `in`, written over; other overlaps give unspecified values. So for the
+/// other rows of the spaces.
 void toOklab(const RGBColor* in, std::size_t count, Oklab* out, Primaries from = Primaries::rec709) noexcept;
 /// fromOklab() of `count` colours.
 void fromOklab(const Oklab* in, std::size_t count, RGBColor* out, Primaries to = Primaries::rec709) noexcept;
@@ -257,8 +258,9 @@ Oklab toOklab(const OkLCh& lch) noexcept;
 LCh toLCh(const Lab& lab) noexcept;
 /// The CIELAB colour of a polar form.
 Lab toLab(const LCh& lch) noexcept;
-/// toOkLCh() of `count` colours, as the one-colour form gives it. `out`
-/// must not overlap `in`; so for the other polar rows.
+/// toOkLCh() of `count` colours, as the one-colour form gives it. `out` may
+/// be `in`; other overlaps give unspecified values. So for the other polar
+/// rows.
 void toOkLCh(const Oklab* in, std::size_t count, OkLCh* out) noexcept;
 /// toOklab() of `count` polar forms.
 void toOklab(const OkLCh* in, std::size_t count, Oklab* out) noexcept;
@@ -303,8 +305,9 @@ HWB toHWB(const RGBColor& linear) noexcept;
 /// that of fromHSL({h, 1, 0.5}) before decoding.
 RGBColor fromHWB(const HWB& hwb) noexcept;
 
-/// toHSL() of `count` colours, as the one-colour form gives it. `out` must
-/// not overlap `in`; so for the other rows of the models.
+/// toHSL() of `count` colours, as the one-colour form gives it. `out` may be
+/// `in`; other overlaps give unspecified values. So for the other rows of
+/// the models.
 void toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept;
 /// fromHSL() of `count` colours.
 void fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept;
@@ -354,8 +357,8 @@ RGBColor mix(const RGBColor& a, const RGBColor& b, float t, MixSpace space = Mix
 /// processor. A NaN or infinite component, or a `from` or `to` that names
 /// none of the spaces, gives NaNs.
 RGBColor toGamut(const RGBColor& linear, Primaries from, Primaries to) noexcept;
-/// toGamut() of `count` colours, as the one-colour form gives it. `out`
-/// must not overlap `in`.
+/// toGamut() of `count` colours, as the one-colour form gives it. `out` may
+/// be `in`; other overlaps give unspecified values.
 void toGamut(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from, Primaries to) noexcept;
 
 // Colour differences.

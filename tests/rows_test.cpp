@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// Rows whose colours in and out are three floats each, written over their
+// input: every such row, at every offset and length of a few blocks,
+// against its one-value form.
+#include <rgbcolor/Perceptual.h>
+#include <rgbcolor/Primaries.h>
+
+#include "color_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rgbcolor::Primaries;
+using rgbcolor::RGBColor;
+using rgbcolor::White;
+
+// Three floats of any of the element types.
+struct Three {
+    float v[3];
+};
+
+template <class T>
+Three threeOf(const T& x)
+{
+    Three t{};
+    static_assert(sizeof(T) == sizeof t, "three floats");
+    std::memcpy(&t, &x, sizeof t);
+    return t;
+}
+
+template <class T>
+T fromThree(const Three& t)
+{
+    return T{t.v[0], t.v[1], t.v[2]};
+}
+
+// A row written over its input, and the value of one element.
+struct InPlace {
+    std::string name;
+    std::function<void(Three*, std::size_t)> row;
+    std::function<Three(const Three&)> one;
+};
+
+// The row f(in, count, out) on three floats a colour, in place, and the
+// one-value form g.
+template <class In, class Out, class Row, class One>
+InPlace inPlace(const char* name, Row f, One g)
+{
+    return {name,
+            [f](Three* x, std::size_t count) {
+                // The caller's buffer, as a row of In read and a row of Out written.
+                static_assert(sizeof(In) == sizeof(Three) && sizeof(Out) == sizeof(Three), "three floats");
+                f(reinterpret_cast<const In*>(x), count, reinterpret_cast<Out*>(x));
+            },
+            [g](const Three& x) { return threeOf(g(fromThree<In>(x))); }};
+}
+
+std::vector<InPlace> rows()
+{
+    using rgbcolor::HSL;
+    using rgbcolor::HSV;
+    using rgbcolor::HWB;
+    using rgbcolor::Lab;
+    using rgbcolor::LCh;
+    using rgbcolor::Oklab;
+    using rgbcolor::OkLCh;
+    std::vector<InPlace> all;
+    // XYZ's rows, whose greys the blocks leave to the one-colour way, and
+    // Rec. 709's.
+    for (const Primaries p : {Primaries::rec709, Primaries::xyz}) {
+        const std::string of = p == Primaries::xyz ? " xyz" : " rec709";
+        all.push_back(inPlace<RGBColor, Oklab>(
+            ("toOklab" + of).c_str(),
+            [p](const RGBColor* in, std::size_t n, Oklab* out) { rgbcolor::toOklab(in, n, out, p); },
+            [p](const RGBColor& c) { return rgbcolor::toOklab(c, p); }));
+        all.push_back(inPlace<Oklab, RGBColor>(
+            ("fromOklab" + of).c_str(),
+            [p](const Oklab* in, std::size_t n, RGBColor* out) { rgbcolor::fromOklab(in, n, out, p); },
+            [p](const Oklab& c) { return rgbcolor::fromOklab(c, p); }));
+        all.push_back(inPlace<RGBColor, Lab>(
+            ("toLab" + of).c_str(),
+            [p](const RGBColor* in, std::size_t n, Lab* out) { rgbcolor::toLab(in, n, out, p, White::D65); },
+            [p](const RGBColor& c) { return rgbcolor::toLab(c, p, White::D65); }));
+        all.push_back(inPlace<Lab, RGBColor>(
+            ("fromLab" + of).c_str(),
+            [p](const Lab* in, std::size_t n, RGBColor* out) { rgbcolor::fromLab(in, n, out, p); },
+            [p](const Lab& c) { return rgbcolor::fromLab(c, p); }));
+        all.push_back(inPlace<RGBColor, OkLCh>(
+            ("toOkLCh" + of).c_str(),
+            [p](const RGBColor* in, std::size_t n, OkLCh* out) { rgbcolor::toOkLCh(in, n, out, p); },
+            [p](const RGBColor& c) { return rgbcolor::toOkLCh(c, p); }));
+        all.push_back(inPlace<OkLCh, RGBColor>(
+            ("fromOkLCh" + of).c_str(),
+            [p](const OkLCh* in, std::size_t n, RGBColor* out) { rgbcolor::fromOkLCh(in, n, out, p); },
+            [p](const OkLCh& c) { return rgbcolor::fromOkLCh(c, p); }));
+        all.push_back(inPlace<RGBColor, LCh>(
+            ("toLCh" + of).c_str(),
+            [p](const RGBColor* in, std::size_t n, LCh* out) { rgbcolor::toLCh(in, n, out, p); },
+            [p](const RGBColor& c) { return rgbcolor::toLCh(c, p); }));
+        all.push_back(inPlace<LCh, RGBColor>(
+            ("fromLCh" + of).c_str(),
+            [p](const LCh* in, std::size_t n, RGBColor* out) { rgbcolor::fromLCh(in, n, out, p); },
+            [p](const LCh& c) { return rgbcolor::fromLCh(c, p); }));
+        all.push_back(inPlace<RGBColor, RGBColor>(
+            ("toGamut" + of).c_str(),
+            [p](const RGBColor* in, std::size_t n, RGBColor* out) {
+                rgbcolor::toGamut(in, n, out, Primaries::displayP3, p);
+            },
+            [p](const RGBColor& c) { return rgbcolor::toGamut(c, Primaries::displayP3, p); }));
+        all.push_back(inPlace<RGBColor, RGBColor>(
+            ("convert" + of).c_str(),
+            [p](const RGBColor* in, std::size_t n, RGBColor* out) {
+                rgbcolor::convert(in, n, out, Primaries::rec2020, p);
+            },
+            [p](const RGBColor& c) { return rgbcolor::convert(c, Primaries::rec2020, p); }));
+    }
+    using PolarOf = OkLCh (*)(const Oklab&) noexcept;
+    using CartesianOf = Oklab (*)(const OkLCh&) noexcept;
+    using LChOf = LCh (*)(const Lab&) noexcept;
+    using LabOf = Lab (*)(const LCh&) noexcept;
+    all.push_back(inPlace<Oklab, OkLCh>(
+        "toOkLCh of Oklab", [](const Oklab* in, std::size_t n, OkLCh* out) { rgbcolor::toOkLCh(in, n, out); },
+        static_cast<PolarOf>(rgbcolor::toOkLCh)));
+    all.push_back(inPlace<OkLCh, Oklab>(
+        "toOklab of OkLCh", [](const OkLCh* in, std::size_t n, Oklab* out) { rgbcolor::toOklab(in, n, out); },
+        static_cast<CartesianOf>(rgbcolor::toOklab)));
+    all.push_back(inPlace<Lab, LCh>(
+        "toLCh of Lab", [](const Lab* in, std::size_t n, LCh* out) { rgbcolor::toLCh(in, n, out); },
+        static_cast<LChOf>(rgbcolor::toLCh)));
+    all.push_back(inPlace<LCh, Lab>(
+        "toLab of LCh", [](const LCh* in, std::size_t n, Lab* out) { rgbcolor::toLab(in, n, out); },
+        static_cast<LabOf>(rgbcolor::toLab)));
+    all.push_back(inPlace<RGBColor, HSL>(
+        "toHSL", [](const RGBColor* in, std::size_t n, HSL* out) { rgbcolor::toHSL(in, n, out); },
+        [](const RGBColor& c) { return rgbcolor::toHSL(c); }));
+    all.push_back(inPlace<HSL, RGBColor>(
+        "fromHSL", [](const HSL* in, std::size_t n, RGBColor* out) { rgbcolor::fromHSL(in, n, out); },
+        [](const HSL& c) { return rgbcolor::fromHSL(c); }));
+    all.push_back(inPlace<RGBColor, HSV>(
+        "toHSV", [](const RGBColor* in, std::size_t n, HSV* out) { rgbcolor::toHSV(in, n, out); },
+        [](const RGBColor& c) { return rgbcolor::toHSV(c); }));
+    all.push_back(inPlace<HSV, RGBColor>(
+        "fromHSV", [](const HSV* in, std::size_t n, RGBColor* out) { rgbcolor::fromHSV(in, n, out); },
+        [](const HSV& c) { return rgbcolor::fromHSV(c); }));
+    all.push_back(inPlace<RGBColor, HWB>(
+        "toHWB", [](const RGBColor* in, std::size_t n, HWB* out) { rgbcolor::toHWB(in, n, out); },
+        [](const RGBColor& c) { return rgbcolor::toHWB(c); }));
+    all.push_back(inPlace<HWB, RGBColor>(
+        "fromHWB", [](const HWB* in, std::size_t n, RGBColor* out) { rgbcolor::fromHWB(in, n, out); },
+        [](const HWB& c) { return rgbcolor::fromHWB(c); }));
+    return all;
+}
+
+// Values of every kind the blocks tell apart, and those they leave to the
+// one-colour way: XYZ in proportion to D65's white, whose a and b only the
+// exact steps see are 0, and coordinates of colours near the subnormals.
+std::vector<Three> values()
+{
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<Three> out;
+    for (int i = 0; i < 64; ++i) {
+        const float x = unit(random);
+        switch (i % 4) {
+        case 0:
+            out.push_back({{x, unit(random), unit(random) - 0.5f}});
+            break;
+        case 1:
+            out.push_back({{3127.0f * x, 3290.0f * x, 3583.0f * x}});
+            break;
+        case 2:
+            out.push_back({{x * 1e-12f, x * 1e-13f, -x * 1e-13f}});
+            break;
+        default:
+            out.push_back({{x, x, x}});
+        }
+    }
+    return out;
+}
+
+std::string text(const Three& t)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "(%a, %a, %a)", static_cast<double>(t.v[0]),
+                  static_cast<double>(t.v[1]), static_cast<double>(t.v[2]));
+    return buffer;
+}
+
+} // namespace
+
+TEST(Rows, GiveTheOneValueFormWrittenOverTheirInput)
+{
+    const std::vector<Three> source = values();
+    for (const InPlace& r : rows()) {
+        std::vector<Three> expected;
+        for (const Three& x : source)
+            expected.push_back(r.one(x));
+        std::size_t wrong = 0;
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            for (std::size_t length = 0; offset + length <= 29; ++length) {
+                std::vector<Three> buffer = source;
+                r.row(buffer.data() + offset, length);
+                for (std::size_t i = 0; i < buffer.size(); ++i) {
+                    const bool inside = i >= offset && i < offset + length;
+                    const Three& want = inside ? expected[i] : source[i];
+                    for (int j = 0; j < 3; ++j) {
+                        if (bits(buffer[i].v[j]) != bits(want.v[j]) && wrong++ < 3)
+                            ADD_FAILURE()
+                                << r.name << " at offset " << offset << ", length " << length << ", element "
+                                << i << ": " << text(buffer[i]) << ", expected " << text(want);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << r.name;
+    }
+}
