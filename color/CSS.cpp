@@ -5,6 +5,8 @@
 #include "SRGB.h"
 #include "Transfer.h"
 #include "detail/Decimal.h"
+#include "detail/Gamut.h"
+#include "detail/Spaces.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1463,18 +1465,37 @@ RGBColor rgbcolor::toDisplay(const CSSColor& color, Primaries to) noexcept
 {
     CSSColor c = color;
     RGBColor linear = toLinear(c, to);
-    // Components so large that linear light overflows the float range are
-    // halved, exactly, until it does not: a and b, or C, which the mapping
-    // then reduces at the same lightness and hue; in color(), all three.
     const bool perceptual = c.form == CSSForm::lab || c.form == CSSForm::lch || c.form == CSSForm::oklab ||
                             c.form == CSSForm::oklch;
-    const int first = c.form == CSSForm::color ? 0 : 1;
-    const int last = c.form == CSSForm::lch || c.form == CSSForm::oklch ? 1 : 2;
-    for (int halvings = 0; (perceptual || c.form == CSSForm::color) && halvings < 256 &&
+    if (perceptual && detail::isNamed(to) && !detail::isXYZ(to)) {
+        // The mapping starts from the colour's own OkLCh, as CSS's does,
+        // not from its linear light in floats, which for a large chroma
+        // keeps neither its lightness nor its hue: Oklab and OkLCh as
+        // given, and CIELAB's in double steps where its linear light is
+        // beyond 64 times white's, so far that its floats' roundings
+        // reach 2^-18 of white.
+        for (int k = 0; k < 3; ++k)
+            if (c.none[k])
+                c.components[k] = 0.0f;
+        const float* x = c.components;
+        OkLCh origin{x[0], x[1], x[2]};
+        if (c.form == CSSForm::oklab) {
+            origin = toOkLCh(Oklab{x[0], x[1], x[2]});
+        } else if (c.form == CSSForm::lab || c.form == CSSForm::lch) {
+            const auto near = [](float v) { return std::fabs(v) <= 64.0f; };
+            const Lab lab = c.form == CSSForm::lab ? Lab{x[0], x[1], x[2]} : toLab(LCh{x[0], x[1], x[2]});
+            origin = near(linear.r) && near(linear.g) && near(linear.b) ? toOkLCh(linear, to)
+                                                                        : toOkLCh(detail::oklabInDouble(lab));
+        }
+        return detail::toGamutFrom(origin, linear, to);
+    }
+    // In color(), components so large that linear light overflows the float
+    // range are halved, exactly, until it does not.
+    for (int halvings = 0; c.form == CSSForm::color && halvings < 256 &&
                            !(std::isfinite(linear.r) && std::isfinite(linear.g) && std::isfinite(linear.b));
          ++halvings) {
-        for (int k = first; k <= last; ++k)
-            c.components[k] *= 0.5f;
+        for (float& component : c.components)
+            component *= 0.5f;
         linear = toLinear(c, to);
     }
     return toGamut(linear, to, to);

@@ -132,9 +132,13 @@ CSSColor cssColor(const RGBColor& linear, CSSForm form, CSSSpace space = CSSSpac
 RGBColor toLinear(const CSSColor& color, Primaries to = Primaries::rec709) noexcept;
 /// toLinear() brought into `to`'s gamut as CSS Color 4 maps a colour for a
 /// screen (toGamut()), so that color(display-p3 1 0 0) shows on an sRGB
-/// screen as a browser shows it. Where linear light would overflow the
-/// float range (oklab(0.5 1e30 0)), the chroma (a and b, or C; in color(),
-/// every component) is halved until it does not, before the mapping.
+/// screen as a browser shows it. The mapping starts from the colour's own
+/// OkLCh, as CSS's does: oklab() and oklch() as given, so that a chroma of
+/// any size (oklab(0.5 1e30 0)) keeps its lightness and hue; lab() and
+/// lch() from their linear light, or where that is beyond 64 times white,
+/// from CSS's conversion to Oklab in double steps. In color(), where
+/// linear light would overflow the float range, the components are halved
+/// until it does not, before the mapping.
 RGBColor toDisplay(const CSSColor& color, Primaries to = Primaries::rec709) noexcept;
 
 } // namespace rgbcolor

@@ -11,6 +11,7 @@
 #include "Primaries.h"
 #include "detail/CubeRoot.h"
 #include "detail/Exact.h"
+#include "detail/Gamut.h"
 #include "detail/PerceptualTable.h"
 #include "detail/Polynomial.h"
 #include "detail/Precision.h"
@@ -2062,4 +2063,38 @@ void rgbcolor::fromLCh(const LCh* in, std::size_t count, RGBColor* out, Primarie
 {
     for (std::size_t i = 0; i < count; ++i)
         out[i] = fromLCh(in[i], to, white);
+}
+
+rgbcolor::Oklab rgbcolor::detail::oklabInDouble(const Lab& lab) noexcept
+{
+    struct Coordinates {
+        double v[3];
+    };
+    const Coordinates in = {{lab.L, lab.a, lab.b}};
+    const Coordinates out = withDoubleStepsOn(in, [](const Coordinates& x) {
+        namespace table = rgbcolor::detail::perceptual;
+        // f back to t, as CSS Color 4 has it, then XYZ D65, LMS and their
+        // cube roots.
+        const double fy = (x.v[0] + 16.0) / 116.0;
+        const double f[3] = {fy + x.v[1] / 500.0, fy, fy - x.v[2] / 200.0};
+        double t[3];
+        for (std::size_t j = 0; j < 3; ++j)
+            t[j] = f[j] > 6.0 / 29.0 ? f[j] * f[j] * f[j] : (116.0 * f[j] - 16.0) / kappa;
+        const auto times = [](const double(&w)[3][3], const double(&v)[3], double(&result)[3]) {
+            for (std::size_t i = 0; i < 3; ++i)
+                result[i] = w[i][0] * v[0] + w[i][1] * v[1] + w[i][2] * v[2];
+        };
+        const std::size_t xyz = indexOf(Primaries::xyz);
+        double xyz65[3];
+        double lms[3];
+        double roots[3];
+        Coordinates result{};
+        times(table::labToRGB[indexOf(White::D50)][xyz].weight, t, xyz65);
+        times(table::oklabInputs[xyz].map.weight, xyz65, lms);
+        for (std::size_t j = 0; j < 3; ++j)
+            roots[j] = std::copysign(cubeRoot(std::fabs(lms[j])), lms[j]);
+        times(table::oklabOutputs.weight, roots, result.v);
+        return result;
+    });
+    return {static_cast<float>(out.v[0]), static_cast<float>(out.v[1]), static_cast<float>(out.v[2])};
 }

@@ -6,8 +6,10 @@
 
 #include "Primaries.h"
 #include "SRGB.h"
+#include "detail/Gamut.h"
 #include "detail/Polynomial.h"
 #include "detail/Spaces.h"
+#include "detail/Underflow.h"
 
 #include <cmath>
 #include <cstddef>
@@ -128,14 +130,30 @@ RGBColor fromSpace(const Coordinates& x, MixSpace s) noexcept
     }
 }
 
-// Whether a colour's hue is powerless, as CSS says: chroma 0 in OkLCh and
-// LCh, saturation 0 in HSL, whiteness and blackness adding to 1 or more in
-// HWB (their sum is exact in double).
-bool powerless(const Coordinates& x, MixSpace s) noexcept
+// Whether the hue of colour c, of coordinates x, is powerless, as CSS Color
+// 4 says: its chroma or saturation, the float nearest to the exact one, at
+// most the space's epsilon (OkLCh's 0.000004, LCh's 0.0015 and HSL's
+// 0.001 %), compared exactly with the decimal, as no double nearest to these
+// is a float; in HWB, whiteness and blackness adding to 1 or more exactly,
+// 1 + N - M for the encoded largest and smallest components, so only greys.
+bool powerless(const RGBColor& c, const Coordinates& x, MixSpace s) noexcept
 {
-    if (s == MixSpace::hwb)
-        return static_cast<double>(x.v[1]) + static_cast<double>(x.v[2]) >= 1.0;
-    return x.v[1] == 0.0f;
+    switch (s) {
+    case MixSpace::hwb:
+        return c.r == c.g && c.g == c.b;
+    case MixSpace::oklch:
+        return static_cast<double>(x.v[1]) <= 0.000004;
+    case MixSpace::lch:
+        return static_cast<double>(x.v[1]) <= 0.0015;
+    default:
+        return static_cast<double>(x.v[1]) <= 0.00001;
+    }
+}
+
+// The sign of y - x - d, exactly.
+int signOfDifference(float y, float x, double d) noexcept
+{
+    return Polynomial().add(1.0, Factor{y, -static_cast<double>(x), -d}).sign();
 }
 
 // (1 - t) (x + dx) + t (y + dy) exactly, for whole turns dx and dy.
@@ -149,30 +167,55 @@ Polynomial interpolation(float x, double dx, float y, double dy, float t) noexce
     return p;
 }
 
-// The float nearest to p less the whole turns that bring it into [0, 360),
-// found by exact signs; a hue that rounds to 360 is 0.
-float reducedHue(Polynomial p) noexcept
+// The exact value of p, nearly: within 2^-52 of it relatively.
+double valueOf(const Polynomial& p) noexcept
 {
-    const auto below = [&p](double k) {
+    rgbcolor::detail::Exact above(0.0);
+    rgbcolor::detail::Exact below(0.0);
+    p.split(above, below);
+    return compare(above, below) >= 0 ? (above - below).approximate() : -(below - above).approximate();
+}
+
+// The float nearest to p less the whole turns that bring it into [0, 360),
+// found by exact signs; a hue that rounds to 360 is 0. Where the estimate of
+// p may be turns away, as for a large t, the turns are counted from it in
+// up to three parts, k0 + k1 + k2, each of the exact remainder the others
+// leave, which is within 2^-52 of itself: from the largest, 2^138, that
+// leaves 2^36 after one and less than a turn after two. The last turns are
+// counted one at a time.
+float reducedHue(const Polynomial& p) noexcept
+{
+    double k[3] = {0.0, 0.0, 0.0};
+    const auto less = [&p, &k](double turns) {
         Polynomial q = p;
-        q.add(-360.0 * k);
-        return q.sign() < 0;
+        q.add(-360.0, Factor{k[0], k[1], k[2]}).add(-360.0, Factor{turns, 0.0, 0.0});
+        return q;
     };
-    double k = std::floor(p.evaluate().value / 360.0);
-    while (below(k))
-        k -= 1.0;
-    while (!below(k + 1.0))
-        k += 1.0;
-    p.add(-360.0 * k);
-    const float h = nearestRatio(p, Polynomial().add(1.0));
+    const Polynomial::Evaluation e = p.evaluate();
+    double r = e.value;
+    double bound = e.bound;
+    for (std::size_t i = 0; i < 3 && bound > 720.0; ++i) {
+        k[i] = std::floor(r / 360.0);
+        r = valueOf(less(0.0));
+        bound = 0x1p-51 * std::fabs(r);
+    }
+    double turns = std::floor(r / 360.0);
+    while (less(turns).sign() < 0)
+        turns -= 1.0;
+    while (less(turns + 1.0).sign() >= 0)
+        turns += 1.0;
+    const float h = nearestRatio(less(turns), Polynomial().add(1.0));
     return h >= 360.0f ? 0.0f : h;
 }
 
 } // namespace
 
-RGBColor rgbcolor::mix(const RGBColor& a, const RGBColor& b, float t, MixSpace space,
-                       HueInterpolation hue) noexcept
+namespace {
+
+RGBColor mixed(const RGBColor& a, const RGBColor& b, float t, MixSpace space,
+               rgbcolor::HueInterpolation hue) noexcept
 {
+    using rgbcolor::HueInterpolation;
     if (!known(space) || !known(hue) || !std::isfinite(t))
         return RGBColor(notANumber, notANumber, notANumber);
     Coordinates x = toSpace(a, space);
@@ -186,37 +229,59 @@ RGBColor rgbcolor::mix(const RGBColor& a, const RGBColor& b, float t, MixSpace s
             m.v[i] = nearestRatio(interpolation(x.v[i], 0.0, y.v[i], 0.0, t), Polynomial().add(1.0));
     }
     if (h >= 0) {
-        const bool px = powerless(x, space);
-        const bool py = powerless(y, space);
+        const bool px = powerless(a, x, space);
+        const bool py = powerless(b, y, space);
         if (px && !py)
             x.v[h] = y.v[h];
         else if (py && !px)
             y.v[h] = x.v[h];
         else if (px && py)
             x.v[h] = y.v[h] = 0.0f;
-        // The turns CSS adds, by the exact difference of two hues in [0, 360).
-        const double d = static_cast<double>(y.v[h]) - static_cast<double>(x.v[h]);
+        // The turns CSS adds, by the exact signs of the difference d of two
+        // hues in [0, 360), less 180 and plus 180.
+        const float hx = x.v[h];
+        const float hy = y.v[h];
+        const int above = signOfDifference(hy, hx, 180.0);
+        const int below = signOfDifference(hy, hx, -180.0);
         double dx = 0.0;
         double dy = 0.0;
         switch (hue) {
         case HueInterpolation::shorter:
-            dx = d > 180.0 ? 360.0 : 0.0;
-            dy = d < -180.0 ? 360.0 : 0.0;
+            dx = above > 0 ? 360.0 : 0.0;
+            dy = below < 0 ? 360.0 : 0.0;
             break;
         case HueInterpolation::longer:
-            dx = d > 0.0 && d < 180.0 ? 360.0 : 0.0;
-            dy = d > -180.0 && d <= 0.0 ? 360.0 : 0.0;
+            dx = hy > hx && above < 0 ? 360.0 : 0.0;
+            dy = below > 0 && hy <= hx ? 360.0 : 0.0;
             break;
         case HueInterpolation::increasing:
-            dy = d < 0.0 ? 360.0 : 0.0;
+            dy = hy < hx ? 360.0 : 0.0;
             break;
         case HueInterpolation::decreasing:
-            dx = d > 0.0 ? 360.0 : 0.0;
+            dx = hy > hx ? 360.0 : 0.0;
             break;
         }
-        m.v[h] = reducedHue(interpolation(x.v[h], dx, y.v[h], dy, t));
+        m.v[h] = reducedHue(interpolation(hx, dx, hy, dy, t));
     }
     return fromSpace(m, space);
+}
+
+} // namespace
+
+RGBColor rgbcolor::mix(const RGBColor& a, const RGBColor& b, float t, MixSpace space,
+                       HueInterpolation hue) noexcept
+{
+    // Gradual underflow throughout: the coordinates' comparisons and their
+    // conversions to double take subnormals as themselves in any mode.
+    const rgbcolor::detail::GradualUnderflow mode;
+    RGBColor x = a;
+    RGBColor y = b;
+    rgbcolor::detail::GradualUnderflow::pin(x);
+    rgbcolor::detail::GradualUnderflow::pin(y);
+    rgbcolor::detail::GradualUnderflow::pin(t);
+    RGBColor result = mixed(x, y, t, space, hue);
+    rgbcolor::detail::GradualUnderflow::pin(result);
+    return result;
 }
 
 namespace {
@@ -233,19 +298,17 @@ float clamped(float x) noexcept
 
 } // namespace
 
-RGBColor rgbcolor::toGamut(const RGBColor& linear, Primaries from, Primaries to) noexcept
+namespace {
+
+// The mapping of a colour of OkLCh `origin` and linear light `converted` of
+// `to`, a space with a gamut.
+RGBColor mappedFrom(const rgbcolor::OkLCh& origin, const RGBColor& converted, rgbcolor::Primaries to) noexcept
 {
-    if (!isNamed(from) || !isNamed(to) || !std::isfinite(linear.r) || !std::isfinite(linear.g) ||
-        !std::isfinite(linear.b))
-        return RGBColor(notANumber, notANumber, notANumber);
-    if (isXYZ(to))
-        return convert(linear, from, to);
-    const OkLCh origin = toOkLCh(linear, from);
+    using namespace rgbcolor;
     if (origin.L >= 1.0f)
         return RGBColor(1.0f, 1.0f, 1.0f);
     if (origin.L <= 0.0f)
         return RGBColor(0.0f, 0.0f, 0.0f);
-    const RGBColor converted = convert(linear, from, to);
     if (inUnitCube(converted))
         return converted;
     const float jnd = 0.02f;
@@ -286,6 +349,43 @@ RGBColor rgbcolor::toGamut(const RGBColor& linear, Primaries from, Primaries to)
         }
     }
     return clipped;
+}
+
+RGBColor mapped(const RGBColor& linear, rgbcolor::Primaries from, rgbcolor::Primaries to) noexcept
+{
+    using namespace rgbcolor;
+    if (!isNamed(from) || !isNamed(to) || !std::isfinite(linear.r) || !std::isfinite(linear.g) ||
+        !std::isfinite(linear.b))
+        return RGBColor(notANumber, notANumber, notANumber);
+    if (isXYZ(to))
+        return convert(linear, from, to);
+    return mappedFrom(toOkLCh(linear, from), convert(linear, from, to), to);
+}
+
+// f() with gradual underflow, as mix() has it: the gamut's comparisons take
+// subnormals as themselves in any mode.
+template <class F>
+RGBColor unflushedColour(RGBColor x, F f) noexcept
+{
+    const rgbcolor::detail::GradualUnderflow mode;
+    rgbcolor::detail::GradualUnderflow::pin(x);
+    RGBColor result = f(x);
+    rgbcolor::detail::GradualUnderflow::pin(result);
+    return result;
+}
+
+} // namespace
+
+RGBColor rgbcolor::toGamut(const RGBColor& linear, Primaries from, Primaries to) noexcept
+{
+    return unflushedColour(linear, [from, to](const RGBColor& x) { return mapped(x, from, to); });
+}
+
+RGBColor rgbcolor::detail::toGamutFrom(const OkLCh& origin, const RGBColor& converted, Primaries to) noexcept
+{
+    OkLCh o = origin;
+    GradualUnderflow::pin(o);
+    return unflushedColour(converted, [&o, to](const RGBColor& x) { return mappedFrom(o, x, to); });
 }
 
 void rgbcolor::toGamut(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,

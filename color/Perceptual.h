@@ -336,12 +336,16 @@ enum class HueInterpolation { shorter, longer, increasing, decreasing };
 /// and b in the space, the float nearest to (1 - t) x + t y exactly, and
 /// the colour of those coordinates, unclipped. a, b and the result are
 /// linear Rec. 709 (sRGB) colours. In a polar space a hue that is
-/// powerless (chroma 0, saturation 0, or whiteness and blackness adding to
-/// 1 or more) takes the other colour's, and the hues are first moved by a
-/// turn as `hue` says (shorter: where they lie more than 180 degrees
-/// apart); the hue is then reduced to [0, 360) exactly. t beyond [0, 1]
-/// extrapolates. A NaN or infinite input, or a space or hue rule that is not
-/// one of the choices, gives NaNs.
+/// powerless, as CSS Color 4 has it, takes the other colour's: where the
+/// chroma or saturation, the float of the coordinate, is at most the
+/// space's epsilon, compared exactly with the decimal (OkLCh 0.000004, LCh
+/// 0.0015, HSL 0.001 %), and in HWB where the exact whiteness and blackness
+/// add to 1 or more, which is where the colour is a grey. The hues are
+/// first moved by a turn as `hue` says, by the exact difference (shorter:
+/// where they lie more than 180 degrees apart); the hue is then reduced to
+/// [0, 360) exactly, for any finite t. t beyond [0, 1] extrapolates. A NaN
+/// or infinite input, or a space or hue rule that is not one of the
+/// choices, gives NaNs.
 RGBColor mix(const RGBColor& a, const RGBColor& b, float t, MixSpace space = MixSpace::oklab,
              HueInterpolation hue = HueInterpolation::shorter) noexcept;
 

@@ -589,6 +589,23 @@ TEST(CSSScreen, DisplayMapsIntoTheScreensGamut)
         EXPECT_TRUE(near(mapped, RGBColor(0.5f), 0.5f)) << huge << " " << text(mapped);
     }
     EXPECT_EQ(rgbcolor::toDisplay(parse("color(srgb 1e30 1e30 1e30)").value()), RGBColor(1.0f));
+    // However large the chroma given in Oklab or OkLCh, the mapping keeps
+    // the lightness and hue given, as CSS's (color.js) does: the 8-bit
+    // codes it gives.
+    const struct {
+        const char* css;
+        int codes[3];
+    } kept[] = {{"oklab(0.5 1e7 0)", {187, 0, 94}},    {"oklab(0.5 1e10 0)", {187, 0, 94}},
+                {"oklab(0.5 1e12 0)", {187, 0, 94}},   {"oklab(0.5 1e30 0)", {187, 0, 94}},
+                {"oklch(0.8 1e5 120)", {174, 207, 0}}, {"oklch(0.8 1e20 120)", {174, 207, 0}}};
+    for (const auto& k : kept) {
+        const RGBColor screen = rgbcolor::toDisplay(parse(k.css).value());
+        std::uint8_t codes[3];
+        rgbcolor::toSRGB8(&screen, 1, codes);
+        EXPECT_EQ((std::vector<int>{codes[0], codes[1], codes[2]}),
+                  (std::vector<int>{k.codes[0], k.codes[1], k.codes[2]}))
+            << k.css;
+    }
     // Beyond white and black, CSS gives white and black.
     EXPECT_EQ(rgbcolor::toDisplay(parse("oklch(1 0.4 30)").value()), RGBColor(1.0f));
     EXPECT_EQ(rgbcolor::toDisplay(parse("oklch(0 0.4 30)").value()), RGBColor(0.0f));

@@ -1403,7 +1403,10 @@ rgbcolor::RGBColor colourOf(MixSpace s, const std::array<float, 3>& x)
 
 // The mix as CSS Color 4 describes it, in rationals: powerless hues take
 // the other's, the hues move by a turn as the rule says, each coordinate
-// (1 - t) x + t y rounded once, the hue reduced to [0, 360) first.
+// (1 - t) x + t y rounded once, the hue reduced to [0, 360) first. A hue
+// is powerless where the chroma or saturation is at most the space's
+// epsilon, and in HWB where w + b >= 1 exactly, 1 + N - M for the encoded
+// largest and smallest components: for greys alone.
 rgbcolor::RGBColor referenceMix(const rgbcolor::RGBColor& a, const rgbcolor::RGBColor& b, float t, MixSpace s,
                                 HueInterpolation rule)
 {
@@ -1413,25 +1416,31 @@ rgbcolor::RGBColor referenceMix(const rgbcolor::RGBColor& a, const rgbcolor::RGB
     const std::size_t h = s == MixSpace::hsl || s == MixSpace::hwb ? 0 : 2;
     Q shift[2] = {Q(0, 1), Q(0, 1)};
     if (polar) {
-        const auto powerless = [s](const std::array<float, 3>& c) {
-            return s == MixSpace::hwb ? static_cast<double>(c[1]) + static_cast<double>(c[2]) >= 1.0
-                                      : c[1] == 0.0f;
+        const auto powerless = [s](const rgbcolor::RGBColor& c, const std::array<float, 3>& p) {
+            if (s == MixSpace::hwb)
+                return c.r == c.g && c.g == c.b;
+            const Q least =
+                s == MixSpace::oklch ? Q("0.000004") : (s == MixSpace::lch ? Q("0.0015") : Q("0.00001"));
+            return mpq_cmp(rationalOf(p[1]).get(), least.get()) <= 0;
         };
-        const bool px = powerless(x);
-        const bool py = powerless(y);
+        const bool px = powerless(a, x);
+        const bool py = powerless(b, y);
         if (px && py)
             x[h] = y[h] = 0.0f;
         else if (px)
             x[h] = y[h];
         else if (py)
             y[h] = x[h];
-        const double d = static_cast<double>(y[h]) - static_cast<double>(x[h]);
-        const bool moveX = (rule == HueInterpolation::shorter && d > 180.0) ||
-                           (rule == HueInterpolation::longer && d > 0.0 && d < 180.0) ||
-                           (rule == HueInterpolation::decreasing && d > 0.0);
-        const bool moveY = (rule == HueInterpolation::shorter && d < -180.0) ||
-                           (rule == HueInterpolation::longer && d > -180.0 && d <= 0.0) ||
-                           (rule == HueInterpolation::increasing && d < 0.0);
+        const Q d = rationalOf(y[h]) - rationalOf(x[h]);
+        const int above = mpq_cmp(d.get(), Q(180, 1).get());
+        const int below = mpq_cmp(d.get(), Q(-180, 1).get());
+        const int sign = mpq_sgn(d.get());
+        const bool moveX = (rule == HueInterpolation::shorter && above > 0) ||
+                           (rule == HueInterpolation::longer && sign > 0 && above < 0) ||
+                           (rule == HueInterpolation::decreasing && sign > 0);
+        const bool moveY = (rule == HueInterpolation::shorter && below < 0) ||
+                           (rule == HueInterpolation::longer && below > 0 && sign <= 0) ||
+                           (rule == HueInterpolation::increasing && sign < 0);
         shift[0] = Q(moveX ? 360 : 0, 1);
         shift[1] = Q(moveY ? 360 : 0, 1);
     }
@@ -1442,10 +1451,11 @@ rgbcolor::RGBColor referenceMix(const rgbcolor::RGBColor& a, const rgbcolor::RGB
         Q v = (Q(1, 1) - w) * (rationalOf(x[i]) + (hue ? shift[0] : Q(0, 1))) +
               w * (rationalOf(y[i]) + (hue ? shift[1] : Q(0, 1)));
         if (hue) {
-            while (mpq_sgn(v.get()) < 0)
-                v = v + Q(360, 1);
-            while (mpq_cmp(v.get(), Q(360, 1).get()) >= 0)
-                v = v - Q(360, 1);
+            // v less 360 floor(v / 360).
+            const Q scaled = v / Q(360, 1);
+            Q turns;
+            mpz_fdiv_q(mpq_numref(turns.get()), mpq_numref(scaled.get()), mpq_denref(scaled.get()));
+            v = v - turns * Q(360, 1);
         }
         m[i] = nearestFloat(v);
         if (hue && m[i] == 360.0f)
@@ -1466,14 +1476,28 @@ TEST(Mix, InterpolatesEachCoordinateOnceInEverySpace)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const HueInterpolation rules[] = {HueInterpolation::shorter, HueInterpolation::longer,
                                       HueInterpolation::increasing, HueInterpolation::decreasing};
+    std::uniform_int_distribution<int> codes(0, 255);
+    std::uniform_int_distribution<int> floats(1, 1 << 16);
     for (int i = 0; i < 400; ++i) {
-        const rgbcolor::RGBColor a(unit(random), unit(random), unit(random));
-        // Greys among the second colours, for the powerless hues.
-        const float g = unit(random);
-        const rgbcolor::RGBColor b = i % 5 == 0
-                                         ? rgbcolor::RGBColor(g, g, g)
+        // Greys of 8-bit codes among the first colours, and greys and near
+        // greys among the second, for the powerless hues: one float off,
+        // and up to 2^16, whose chroma lies about the epsilons.
+        const float code = rgbcolor::decodeSRGB(static_cast<float>(codes(random)) / 255.0f);
+        const rgbcolor::RGBColor a = i % 10 == 4
+                                         ? rgbcolor::RGBColor(code, code, code)
                                          : rgbcolor::RGBColor(unit(random), unit(random), unit(random));
-        const float t = i % 7 == 0 ? 1.25f : unit(random);
+        const float g = unit(random);
+        rgbcolor::RGBColor b(unit(random), unit(random), unit(random));
+        if (i % 5 == 0)
+            b = rgbcolor::RGBColor(g, g, g);
+        else if (i % 10 == 1)
+            b = rgbcolor::RGBColor(g, movedBy(g, 1), g);
+        else if (i % 10 == 3)
+            b = rgbcolor::RGBColor(movedBy(g, floats(random)), g, g);
+        // Weights beyond [0, 1], up to the largest, whose hues are many
+        // turns out.
+        const float far[] = {1.25f, -3e16f, 1e17f, 3e38f, -0x1p100f, 7e22f, 1e30f};
+        const float t = i % 7 == 0 ? far[(static_cast<std::size_t>(i) / 7) % 7] : unit(random);
         for (const MixSpace s : mixSpaces) {
             const HueInterpolation rule = rules[static_cast<std::size_t>(i) % 4];
             const rgbcolor::RGBColor got = rgbcolor::mix(a, b, t, s, rule);
@@ -1510,6 +1534,26 @@ TEST(Mix, GoesRoundTheHueCircleAsTheRuleSays)
         const float off = std::fabs(h - r.half);
         EXPECT_LT(std::min(off, 360.0f - off), 0.01f)
             << r.from << " to " << r.to << ", rule " << static_cast<int>(r.rule);
+    }
+    // Hues a tiny amount less than half a turn apart, from red with a
+    // green of 2^-126 and from cyan, 180: the exact difference decides the
+    // arcs, which one rounded to double would take as half a turn.
+    const rgbcolor::RGBColor nearRed(1.0f, 0x1p-126f, 0.0f);
+    const rgbcolor::RGBColor cyan(0.0f, 1.0f, 1.0f);
+    ASSERT_EQ(rgbcolor::toHSL(cyan).h, 180.0f);
+    ASSERT_GT(rgbcolor::toHSL(nearRed).h, 0.0f);
+    for (const MixSpace s : {MixSpace::hsl, MixSpace::hwb}) {
+        for (const HueInterpolation rule : {HueInterpolation::shorter, HueInterpolation::longer,
+                                            HueInterpolation::increasing, HueInterpolation::decreasing}) {
+            for (const bool swap : {false, true}) {
+                const rgbcolor::RGBColor& a = swap ? cyan : nearRed;
+                const rgbcolor::RGBColor& b = swap ? nearRed : cyan;
+                EXPECT_EQ(text(componentsOf(rgbcolor::mix(a, b, 0.5f, s, rule))),
+                          text(componentsOf(referenceMix(a, b, 0.5f, s, rule))))
+                    << "space " << static_cast<int>(s) << ", rule " << static_cast<int>(rule) << ", swapped "
+                    << swap;
+            }
+        }
     }
     // White's hue is powerless: mixed with red in OkLCh, the hue stays red's.
     const rgbcolor::RGBColor red(1.0f, 0.0f, 0.0f);

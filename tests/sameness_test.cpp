@@ -517,6 +517,24 @@ const Operation operations[] = {
              d.add(c);
      },
      0x9C1153472527A6CCu},
+    // Mixes in every space and hue rule by turns, one input in 64: the
+    // inputs as they are, and moderate ones with a weight in [0, 1]; and
+    // the gamut mapping between primaries by turns.
+    {"mix and toGamut",
+     [](Digest& d, const Input& in) {
+         const std::uint32_t k = bits(in.s) ^ bits(in.b.b);
+         if ((k & 0x3F00u) != 0)
+             return;
+         const auto space = static_cast<rgbcolor::MixSpace>((k >> 16) % 10);
+         const auto rule = static_cast<rgbcolor::HueInterpolation>((k >> 20) % 4);
+         const float t = static_cast<float>(k & 0xFFu) / 255.0f;
+         d.add(rgbcolor::mix(in.a, in.b, in.s, space, rule));
+         d.add(rgbcolor::mix(moderate(in.a), moderate(in.b), t, space, rule));
+         const auto from = static_cast<rgbcolor::Primaries>((k >> 24) % 8);
+         const auto to = static_cast<rgbcolor::Primaries>((k >> 28) % 8);
+         d.add(rgbcolor::toGamut(moderate(in.a), from, to));
+     },
+     0x1DA9DF69025AEB6Fu},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)

@@ -416,6 +416,28 @@ std::vector<Named> functionProbes()
              }
              return out;
          }});
+    probes.push_back({"mix in every space and toGamut", [&colours, &s] {
+                          // Pairs of the special colours, weights of the specials and
+                          // of a half, and every gamut, subnormal components and
+                          // weights among them.
+                          std::vector<std::uint32_t> out;
+                          const std::size_t n = colours.size();
+                          for (std::size_t i = 0; i < n; ++i) {
+                              const RGBColor& a = colours[i];
+                              const RGBColor& b = colours[(7 * i + 3) % n];
+                              const float t = i % 2 == 0 ? 0.5f : s[i % s.size()];
+                              for (int k = 0; k < 10; ++k)
+                                  add(out, rgbcolor::mix(a, b, t, static_cast<rgbcolor::MixSpace>(k),
+                                                         static_cast<rgbcolor::HueInterpolation>(i % 4)));
+                              const auto from = static_cast<rgbcolor::Primaries>(i % 8);
+                              const auto to = static_cast<rgbcolor::Primaries>((i / 8) % 8);
+                              add(out, rgbcolor::toGamut(a, from, to));
+                          }
+                          add(out,
+                              rgbcolor::toGamut({0x1p-139f, 0x1p-128f, 0x1p-137f},
+                                                rgbcolor::Primaries::displayP3, rgbcolor::Primaries::rec709));
+                          return out;
+                      }});
     probes.push_back(
         {"text in and out", [&colours] {
              std::vector<std::uint32_t> out;
