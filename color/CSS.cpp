@@ -6,6 +6,7 @@
 #include "Transfer.h"
 #include "detail/Decimal.h"
 #include "detail/Gamut.h"
+#include "detail/Polynomial.h"
 #include "detail/Spaces.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 
 namespace {
 
+using rgbcolor::detail::Polynomial;
+using Factor = Polynomial::Factor;
 using rgbcolor::CSSColor;
 using rgbcolor::CSSForm;
 using rgbcolor::CSSSpace;
@@ -238,8 +241,9 @@ constexpr std::string_view systemColours[] = {
 };
 
 // The spaces of color(), in the order of CSSSpace, and "xyz" for xyz-d65.
-constexpr std::string_view spaceNames[] = {"srgb",         "srgb-linear", "display-p3", "a98-rgb",
-                                           "prophoto-rgb", "rec2020",     "xyz-d50",    "xyz-d65"};
+constexpr std::string_view spaceNames[] = {"srgb",    "srgb-linear",  "display-p3",
+                                           "a98-rgb", "prophoto-rgb", "rec2020",
+                                           "xyz-d50", "xyz-d65",      "display-p3-linear"};
 
 char lower(char c) noexcept
 {
@@ -289,12 +293,14 @@ const std::string_view* findSystem(std::string_view name) noexcept
 enum class Type { number, percentage, angle };
 
 // A component's value as read, in double, and where it was a number alone,
-// the float its text gives directly.
+// the float its text gives directly; `literal` where it was a number,
+// percentage or angle alone, not a math function.
 struct Value {
     Type type = Type::number;
     double value = 0.0;
     bool none = false;
     bool alone = false;
+    bool literal = false;
     float single = 0.0f;
 };
 
@@ -448,6 +454,13 @@ public:
         return p == end;
     }
 
+    // Reads the ')' that closes a function or bracket; the end of the text
+    // closes every one still open, as CSS Syntax has it.
+    bool close() noexcept
+    {
+        return p == end || take(')');
+    }
+
     // Reads `c` where it is next.
     bool take(char c) noexcept
     {
@@ -529,6 +542,7 @@ public:
         const char* last = q;
         p = q;
         out = Value();
+        out.literal = true;
         // Up to 15 digits, m and 10^places are exact in double, and below
         // 2^24 and 10^10 in float: one division rounds each correctly.
         const bool small = count <= 15 && !exponent;
@@ -574,11 +588,12 @@ public:
     }
 
     // A component: `none` where `noneAllowed`, a literal, or a math function
-    // resolved as a top-level calculation.
+    // resolved as a top-level calculation. A literal has its double as well
+    // as its float, which hues and channels are rounded from.
     bool component(Value& out, bool noneAllowed) noexcept
     {
         bool failed = false;
-        if (literal(out, failed, false))
+        if (literal(out, failed, true))
             return true;
         if (failed)
             return false;
@@ -633,7 +648,7 @@ private:
                 out.value = std::isnan(v.value) || v.value > out.value ? v.value : out.value;
             }
             ++count;
-            if (take(')'))
+            if (close())
                 break;
             if (!take(',') || (!isMin && !isMax && !isClamp))
                 return false;
@@ -651,10 +666,12 @@ private:
             out.value = std::isnan(m) || m > low ? m : low;
         }
         out.alone = false;
+        out.literal = false;
         return true;
     }
 
-    // A sum of products, '+' and '-' with white space on both sides.
+    // A sum of products, '+' and '-' with white space on both sides, as the
+    // tokens have it: comments beside the white space count for nothing.
     bool sum(Value& out, int depth) noexcept
     {
         if (!product(out, depth))
@@ -662,12 +679,15 @@ private:
         for (;;) {
             const char* saved = p;
             const bool before = skip();
-            if (!before || p == end || (*p != '+' && *p != '-') || end - p < 2 || !isSpace(p[1])) {
+            if (!before || p == end || (*p != '+' && *p != '-')) {
                 p = saved;
                 return true;
             }
             const char op = *p++;
-            skip();
+            if (!skip()) {
+                p = saved;
+                return true;
+            }
             Value rhs;
             if (!product(rhs, depth) || rhs.type != out.type)
                 return false;
@@ -722,7 +742,7 @@ private:
             if (!sum(out, depth + 1))
                 return false;
             skip();
-            return take(')');
+            return close();
         }
         std::string_view word;
         if (!name(word))
@@ -775,16 +795,29 @@ float resolved(const Value& v, double full) noexcept
     return floatOf(v.value);
 }
 
-// A hue's float: infinities and values beyond the float range are 0.
+// A hue's float, reduced to [0, 360) from its double, exactly, as Chromium
+// reduces it, then rounded: 360 where that rounds up to it.
+// Infinities, NaN and values beyond the float range are 0.
 float hueOf(const Value& v) noexcept
 {
-    if (v.none)
+    if (v.none || !std::isfinite(v.value) || std::fabs(v.value) >= static_cast<double>(largest))
         return 0.0f;
-    if (v.alone)
-        return std::fabs(v.single) >= largest ? 0.0f : v.single;
-    if (!std::isfinite(v.value) || std::fabs(v.value) > static_cast<double>(largest))
-        return 0.0f;
-    return static_cast<float>(v.value);
+    double h = std::fmod(v.value, 360.0);
+    if (h < 0.0)
+        h += 360.0;
+    return static_cast<float>(h) + 0.0f;
+}
+
+// An rgb() channel's float where it was a literal, whose 8 bits come from
+// its double, as Chromium rounds them: a value just below a half whose
+// float is the half is the float below. From a math function, the float
+// itself, as Chromium rounds that.
+float channelFloat(const Value& v, float f) noexcept
+{
+    if (!v.literal || !(f > 0.0f) || f - std::floor(f) != 0.5f)
+        return f;
+    const double exact = v.type == Type::percentage ? v.value * 255.0 / 100.0 : v.value;
+    return exact < static_cast<double>(f) ? std::nextafter(f, 0.0f) : f;
 }
 
 float clamped(float x, float low, float high) noexcept
@@ -856,7 +889,7 @@ bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
             return false;
         in.skip();
     }
-    return in.take(')');
+    return in.close();
 }
 
 // A colour function's components after its '(' (and color()'s space),
@@ -890,13 +923,15 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
                 return false;
             in.skip();
         }
-        if (!in.take(')'))
+        if (!in.close())
             return false;
     }
     out.form = shape.form;
     for (int k = 0; k < 3; ++k) {
         out.none[k] = v[k].none;
         out.components[k] = k == shape.hue ? hueOf(v[k]) : resolved(v[k], shape.full[k]);
+        if (shape.form == CSSForm::rgb)
+            out.components[k] = channelFloat(v[k], out.components[k]);
     }
     out.none[3] = v[3].none;
     out.alpha = v[3].none ? 0.0f : clamped(resolved(v[3], 1.0), 0.0f, 1.0f);
@@ -1036,15 +1071,17 @@ void appendNumber(std::string& out, double v)
     }
 }
 
-// A hue in [0, 360), as written.
+// A hue, as written: one in [0, 360], as the parser leaves it, as it is;
+// any other reduced to [0, 360) in double first.
 void appendHue(std::string& out, float h)
 {
-    double d = std::fmod(static_cast<double>(h), 360.0);
-    if (d < 0.0)
-        d += 360.0;
-    std::string text;
-    appendNumber(text, d);
-    out += text == "360" ? "0" : text;
+    double d = static_cast<double>(h);
+    if (!(d >= 0.0 && d <= 360.0)) {
+        d = std::fmod(d, 360.0);
+        if (d < 0.0)
+            d += 360.0;
+    }
+    appendNumber(out, d);
 }
 
 // An 8-bit channel of a value in [0, 255], rounded half up.
@@ -1058,13 +1095,14 @@ int channelOf(double v) noexcept
     return static_cast<int>(whole) + (v - whole >= 0.5 ? 1 : 0);
 }
 
-// An alpha's 8 bits, a value halfway rounded up as in real arithmetic: a
-// decimal read to float is within 2^-24 of itself, so 2^-13 more than
-// alpha times 255 takes "0.9", the float just below 0.9 whose 229.499994
-// would round down, to 230 as 229.5 does.
+// An alpha's 8 bits as Chromium makes them: the float alpha times 255,
+// rounded to float, then to the nearest integer, half up. The product is
+// exact in double, so one rounding to float gives float arithmetic's on
+// every processor: 0.9, whose float 229.499994 rounds to 229.5, gives 230.
 int eightBits(double alpha) noexcept
 {
-    return channelOf(alpha * 255.0 + 0x1p-13);
+    return channelOf(
+        static_cast<double>(static_cast<float>(static_cast<double>(static_cast<float>(alpha)) * 255.0)));
 }
 
 // rgb() or rgba(), channels in [0, 255], with alpha at 8 bits in the fewest
@@ -1094,52 +1132,127 @@ double percent(double v) noexcept
     return v < 0.0 ? 0.0 : (v > 100.0 ? 100.0 : v);
 }
 
-// CSS's hsl to sRGB, hue in degrees, saturation and lightness in percent,
-// the channels in [0, 255]. Kept in percent, whole numbers stay exact to the
-// last step, so that a channel exactly halfway rounds up as it should.
-void hslToRGB(double h, double s, double l, double (&rgb)[3]) noexcept
+// The hue of a legacy form in [0, 360) exactly, from its float: d + t for
+// d = fmod(h, 360), which is exact, and a turn t where d is negative.
+struct Hue {
+    double d;
+    double t;
+};
+
+Hue hueFrom(float h) noexcept
 {
-    h = std::fmod(h, 360.0);
-    if (h < 0.0)
-        h += 360.0;
-    const double a = s * std::min(l, 100.0 - l) / 100.0;
+    const double d = std::fmod(static_cast<double>(h), 360.0);
+    return {d, d < 0.0 ? 360.0 : 0.0};
+}
+
+// CSS's hsl curve for channel n (0 red, 8 green, 4 blue) of hue h: f =
+// max(-1, min(k - 3, 9 - k, 1)) for k = (n + h / 30) mod 12, as 30 f, an
+// exact sum of d and a whole number: with K = 30 k = (30 n + h) mod 360,
+// -30 below 60 and from 300, K - 90 up to 120, 30 up to 240, 270 - K up to
+// 300. Each piece is chosen by exact comparisons of d.
+Factor hslCurve(const Hue& h, int n) noexcept
+{
+    double base = 30.0 * n + h.t;
+    if (h.d >= 360.0 - base)
+        base -= 360.0;
+    const auto below = [&h, base](double k) { return h.d < k - base; };
+    if (below(60.0) || !below(300.0))
+        return {-30.0, 0.0, 0.0};
+    if (below(120.0))
+        return {h.d, base - 90.0, 0.0};
+    if (below(240.0))
+        return {30.0, 0.0, 0.0};
+    return {-h.d, 270.0 - base, 0.0};
+}
+
+// The 8-bit channel of p / q, for q > 0, exactly, rounded half up and
+// clamped to [0, 255]: from the double estimate, then by the exact signs of
+// p less q times the halves beside it, so that a value exactly halfway, as
+// hsl(2 100% 50%)'s green 8.5, rounds up.
+int channelOfRatio(const Polynomial& p, const Factor& q) noexcept
+{
+    int c = channelOf(p.evaluate().value / (q.a + q.b + q.c));
+    // Whether p / q is below k + 1/2.
+    const auto under = [&p, &q](int k) {
+        Polynomial d = p;
+        d.add(-(k + 0.5), q);
+        return d.sign() < 0;
+    };
+    while (c < 255 && !under(c))
+        ++c;
+    while (c > 0 && under(c - 1))
+        --c;
+    return c;
+}
+
+// CSS's hsl to sRGB, saturation and lightness in percent, the 8-bit
+// channels of the exact values: each (l - s m f / 100) 2.55, m = min(l, 100
+// - l), as (765000 l - 255 s m 30f) / 300000.
+void hslToRGB(const Hue& h, double s, double l, int (&rgb)[3]) noexcept
+{
     const int n[3] = {0, 8, 4};
+    const Factor m = l <= 50.0 ? Factor{l, 0.0, 0.0} : Factor{100.0, -l, 0.0};
     for (int k = 0; k < 3; ++k) {
-        double m = std::fmod(n[k] + h / 30.0, 12.0);
-        m = std::max(-1.0, std::min({m - 3.0, 9.0 - m, 1.0}));
-        rgb[k] = (l - a * m) * 255.0 / 100.0;
+        Polynomial p;
+        p.add(765000.0, Factor{l, 0.0, 0.0}).add(-255.0, Factor{s, 0.0, 0.0}, m, hslCurve(h, n[k]));
+        rgb[k] = channelOfRatio(p, Factor{300000.0, 0.0, 0.0});
     }
 }
 
-// The sRGB channels, 0 to 255, of a colour in one of the legacy forms.
+// CSS's hwb to sRGB, whiteness and blackness in percent, at least 0, adding
+// to less than 100: each hsl(h, 100%, 50%) channel c times (100 - w - b)
+// plus w, times 2.55; with c = (150 - 5 (30f)) / 300, (255 (150 - 5 (30f))
+// (100 - w - b) + 76500 w) / 30000, 5 (30f) exact as 5 d is.
+void hwbToRGB(const Hue& h, double w, double b, int (&rgb)[3]) noexcept
+{
+    const int n[3] = {0, 8, 4};
+    for (int k = 0; k < 3; ++k) {
+        const Factor f = hslCurve(h, n[k]);
+        const Factor c = {-5.0 * f.a, 150.0 - 5.0 * f.b, 0.0};
+        Polynomial p;
+        p.add(255.0, c, Factor{100.0, -w, -b}).add(76500.0, Factor{w, 0.0, 0.0});
+        rgb[k] = channelOfRatio(p, Factor{30000.0, 0.0, 0.0});
+    }
+}
+
+// The sRGB channels, 0 to 255, of a colour in one of the legacy forms, as
+// whole codes where the form's are made exactly (hsl(), hwb()), and as
+// values in [0, 255] otherwise, which the writer rounds.
 void legacyChannels(const CSSColor& c, double (&rgb)[3]) noexcept
 {
     double v[3];
     for (int k = 0; k < 3; ++k)
         v[k] = c.none[k] ? 0.0 : static_cast<double>(c.components[k]);
+    int codes[3] = {0, 0, 0};
     if (c.form == CSSForm::hsl) {
-        hslToRGB(v[0], percent(v[1]), percent(v[2]), rgb);
+        hslToRGB(hueFrom(static_cast<float>(v[0])), percent(v[1]), percent(v[2]), codes);
     } else if (c.form == CSSForm::hwb) {
-        const double w = percent(v[1]);
-        const double b = percent(v[2]);
-        if (w + b >= 100.0) {
-            rgb[0] = rgb[1] = rgb[2] = 255.0 * w / (w + b);
+        // Whiteness and blackness of at least 0, as Chromium clamps them,
+        // but not at most 100 before CSS normalises them by their sum,
+        // which is compared with 100 exactly.
+        const double w = std::max(v[1], 0.0);
+        const double b = std::max(v[2], 0.0);
+        if (Polynomial().add(1.0, Factor{w, b, -100.0}).sign() >= 0) {
+            Polynomial p;
+            p.add(255.0, Factor{w, 0.0, 0.0});
+            codes[0] = codes[1] = codes[2] = channelOfRatio(p, Factor{w, b, 0.0});
         } else {
-            hslToRGB(v[0], 100.0, 50.0, rgb);
-            for (int k = 0; k < 3; ++k)
-                rgb[k] = (rgb[k] / 255.0 * (100.0 - w - b) + w) * 255.0 / 100.0;
+            hwbToRGB(hueFrom(static_cast<float>(v[0])), w, b, codes);
         }
     } else {
         for (int k = 0; k < 3; ++k)
             rgb[k] = v[k];
+        return;
     }
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = codes[k];
 }
 
 // Whether the form and space are ones the enumerations name.
 bool isNamed(const CSSColor& c) noexcept
 {
     return static_cast<unsigned>(c.form) <= static_cast<unsigned>(CSSForm::color) &&
-           static_cast<unsigned>(c.space) <= static_cast<unsigned>(CSSSpace::xyzD65);
+           static_cast<unsigned>(c.space) <= static_cast<unsigned>(CSSSpace::displayP3Linear);
 }
 
 bool isKeyword(CSSForm f) noexcept
@@ -1205,6 +1318,7 @@ Primaries primariesOf(CSSSpace s) noexcept
     case CSSSpace::srgbLinear:
         return Primaries::rec709;
     case CSSSpace::displayP3:
+    case CSSSpace::displayP3Linear:
         return Primaries::displayP3;
     case CSSSpace::a98:
         return Primaries::a98;
@@ -1439,7 +1553,9 @@ RGBColor rgbcolor::toLinear(const CSSColor& color, Primaries to) noexcept
         linear = fromHSL({c.components[0], fractionOf(c, 1), fractionOf(c, 2)});
         break;
     case CSSForm::hwb:
-        linear = fromHWB({c.components[0], fractionOf(c, 1), fractionOf(c, 2)});
+        // At least 0, and normalised by their sum where it is 1 or more.
+        linear = fromHWB({c.components[0], std::max(c.components[1], 0.0f) / 100.0f,
+                          std::max(c.components[2], 0.0f) / 100.0f});
         break;
     case CSSForm::lab:
         return fromLab({c.components[0], c.components[1], c.components[2]}, to, White::D50);

@@ -35,8 +35,9 @@ enum class CSSForm {
 };
 
 /// The space of a color() function: srgb, srgb-linear, display-p3, a98-rgb,
-/// prophoto-rgb, rec2020, xyz-d50 and xyz-d65, which "xyz" names too.
-enum class CSSSpace { srgb, srgbLinear, displayP3, a98, proPhoto, rec2020, xyzD50, xyzD65 };
+/// prophoto-rgb, rec2020, xyz-d50, xyz-d65, which "xyz" names too, and
+/// display-p3-linear.
+enum class CSSSpace { srgb, srgbLinear, displayP3, a98, proPhoto, rec2020, xyzD50, xyzD65, displayP3Linear };
 
 /// A parsed CSS colour: a plain value, its components as numbers in the
 /// reference ranges of its form, percentages resolved against them.
@@ -44,15 +45,17 @@ enum class CSSSpace { srgb, srgbLinear, displayP3, a98, proPhoto, rec2020, xyzD5
 ///   currentcolor and system colours: 0, 0, 0, which CSS leaves to the
 ///   document.
 /// - rgb: red, green and blue, 255 for 100%, as given.
-/// - hsl: hue in degrees as given, saturation and lightness in [0, 100] for
-///   0% to 100%; hwb: hue, whiteness and blackness likewise.
+/// - hsl: hue in degrees, saturation and lightness in [0, 100] for 0% to
+///   100%; hwb: hue, whiteness and blackness likewise.
 /// - lab: L in [0, 100] (clamped), a and b with 125 for 100%; lch: L, C
 ///   with 150 for 100% (negative C is 0) and hue in degrees.
 /// - oklab: L in [0, 1] (clamped), a and b with 0.4 for 100%; oklch: L, C
 ///   with 0.4 for 100% (negative C is 0) and hue.
 /// - color: the space's components, 1 for 100%, as given.
-/// Alpha is in [0, 1], clamped. An angle of any unit is in degrees. A
-/// component given as `none` is 0 here and marked in `none`.
+/// Alpha is in [0, 1], clamped. An angle of any unit is in degrees, reduced
+/// to [0, 360) from its double, exactly, then rounded to float: 360 where it
+/// rounds up to a turn. A component given as `none` is 0 here and marked in
+/// `none`.
 struct CSSColor {
     /// The form it was given in.
     CSSForm form = CSSForm::rgb;
@@ -90,22 +93,28 @@ bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
 /// with + - * /, parentheses, min(), max() and clamp(), and the constants e,
 /// pi, infinity, -infinity and NaN, in double; a component that comes out
 /// NaN is 0, and an infinite one the largest float of its sign, or for a
-/// hue 0. Anything else is not a colour: lengths, var(), relative colours,
-/// color-mix(), calc() nested more than 32 deep. Each component is the float
-/// nearest to its value (a number given alone is read as std::from_chars
-/// reads a float, however many digits it has). The time is linear in the
-/// length of the text; it never reads outside it and never throws.
+/// hue 0. The end of the text closes any function still open, as CSS Syntax
+/// has it: "rgb(1 2 3" is a colour. Anything else is not a colour: lengths,
+/// var(), relative colours, color-mix(), calc() nested more than 32 deep.
+/// Each component is the float nearest to its value (a number given alone is
+/// read as std::from_chars reads a float, however many digits it has), but
+/// an rgb() channel given as a number or percentage whose float is a half
+/// above its value is the float below, so that its 8 bits are the value's.
+/// The time is linear in the length of the text; it never reads outside it
+/// and never throws.
 std::optional<CSSColor> parseCSSColor(std::string_view text) noexcept;
 
-/// The specified value as browsers serialise it. A keyword stays itself;
+/// The specified value as Chromium serialises it. A keyword stays itself;
 /// hex, rgb(), hsl() and hwb() become "rgb(r, g, b)", or "rgba(r, g, b, a)"
 /// where alpha is not 1, with channels in [0, 255] rounded to integers, half
-/// up, and `none` as 0, alpha written with the fewest of two or three
-/// decimals that keep its 8-bit value. lab(), lch(), oklab(), oklch() and
-/// color() keep their form and `none`, with hues in [0, 360) and " / a"
-/// only where alpha is not 1. Numbers have up to six significant digits
-/// and no exponent: lch(10 20 1.28rad) is "lch(10 20 73.3386)". A form or
-/// space that the enumerations do not name gives "".
+/// up (hsl() and hwb() from their exact values), and `none` as 0, alpha's 8
+/// bits (its float times 255, rounded to float, then half up) written with
+/// the fewest of two or three decimals that keep them. lab(), lch(),
+/// oklab(), oklch() and color() keep their form and `none`, with hues in
+/// [0, 360] and " / a" only where alpha is not 1, "/ 1" where six digits
+/// make it 1. Numbers have up to six significant digits and no exponent:
+/// lch(10 20 1.28rad) is "lch(10 20 73.3386)". A form or space that the
+/// enumerations do not name gives "".
 std::string toCSS(const CSSColor& color);
 /// The computed value: as toCSS(), but a named colour and transparent
 /// become rgb() and rgba() too. currentcolor and system colours stay

@@ -101,6 +101,28 @@ const Valid rgbCases[] = {
     {"rgb(20, 10, 0, -10)", "rgba(20, 10, 0, 0)", nullptr},
     {"rgb(none none none / none)", "rgba(0, 0, 0, 0)", nullptr},
     {"rgba(0, 0, 0, calc(-infinity))", "rgba(0, 0, 0, 0)", nullptr},
+    // A literal's 8 bits from its own value, not from its float, which may
+    // be the half above; a math function's from its float, as Chromium
+    // does.
+    {"rgb(127.499999 0 0)", "rgb(127, 0, 0)", nullptr},
+    {"rgb(49.99999% 0 0)", "rgb(127, 0, 0)", nullptr},
+    {"rgb(127.5 0 0)", "rgb(128, 0, 0)", nullptr},
+    {"rgb(calc(127.5 - 0.000001) 0 0)", "rgb(128, 0, 0)", nullptr},
+    // Alpha's 8 bits as Chromium makes them, from the float times 255.
+    {"rgba(0, 0, 0, 0.02549)", "rgba(0, 0, 0, 0.024)", nullptr},
+    {"rgba(0, 0, 0, 0.4999999)", "rgba(0, 0, 0, 0.498)", nullptr},
+    {"rgba(0, 0, 0, 0.9)", "rgba(0, 0, 0, 0.9)", nullptr},
+    {"rgba(0, 0, 0, 0.002)", "rgba(0, 0, 0, 0.004)", nullptr},
+    {"rgba(0, 0, 0, 0.999)", "rgb(0, 0, 0)", nullptr},
+    // White space about an operator as the tokens have it, comments aside.
+    {"rgb(calc(1 +/**/ 2) 0 0)", "rgb(3, 0, 0)", nullptr},
+    {"rgb(calc(1 /**/+ 2) 0 0)", "rgb(3, 0, 0)", nullptr},
+    // The end of the text closes the functions still open.
+    {"rgb(0 0 0", "rgb(0, 0, 0)", nullptr},
+    {"rgb(1 2 3 / 0.5", "rgba(1, 2, 3, 0.5)", nullptr},
+    {"rgb(10, 20, 30", "rgb(10, 20, 30)", nullptr},
+    {"rgb(0 0 calc(1 + 2", "rgb(0, 0, 3)", nullptr},
+    {"rgb(0 0 0 / 0.5 /* c */", "rgba(0, 0, 0, 0.5)", nullptr},
 };
 
 const Valid hslCases[] = {
@@ -117,6 +139,11 @@ const Valid hslCases[] = {
     {"hsl(120 30% 50%)", "rgb(89, 166, 89)", nullptr},
     {"hsl(120 none 50%)", "rgb(128, 128, 128)", nullptr},
     {"hsl(calc(120deg + 0.5turn) 100% 50%)", "rgb(255, 0, 255)", nullptr},
+    // Channels exactly halfway round up: green 8.5, and grey 25.5.
+    {"hsl(2 100% 50%)", "rgb(255, 9, 0)", nullptr},
+    {"hsl(0 0% 10%)", "rgb(26, 26, 26)", nullptr},
+    {"hsl(720.1 50% 50%)", "rgb(191, 64, 64)", nullptr},
+    {"hsl(120 50% 50%", "rgb(64, 191, 64)", nullptr},
 };
 
 const Valid hwbCases[] = {
@@ -125,6 +152,13 @@ const Valid hwbCases[] = {
     {"hwb(0 60% 60%)", "rgb(128, 128, 128)", nullptr},
     {"hwb(90deg none 0% / 0.2)", "rgba(128, 255, 0, 0.2)", nullptr},
     {"hwb(120 30% 50%)", "rgb(77, 128, 77)", nullptr},
+    // Red 93.5 rounds up; whiteness and blackness at least 0, and
+    // normalised by their sum, not clamped to 100% first.
+    {"hwb(100 10% 10%)", "rgb(94, 230, 26)", nullptr},
+    {"hwb(0 50% 200%)", "rgb(51, 51, 51)", nullptr},
+    {"hwb(30 -10% 20%)", "rgb(204, 102, 0)", nullptr},
+    {"hwb(30 10% -20%)", "rgb(255, 140, 26)", nullptr},
+    {"hwb(30 120% -50%)", "rgb(255, 255, 255)", nullptr},
 };
 
 const Valid labCases[] = {
@@ -141,7 +175,17 @@ const Valid labCases[] = {
     {"lch(50 30 none)", "lch(50 30 none)", nullptr},
     {"lch(50 30 360)", "lch(50 30 0)", nullptr},
     {"lch(10 20 -700)", "lch(10 20 20)", nullptr},
-    {"lch(50 30 calc(1turn - 0.0000001deg))", "lch(50 30 0)", nullptr},
+    // Hues reduced to [0, 360) from their double, then rounded: one just
+    // below a turn rounds to 360, as Chromium writes it.
+    {"lch(50 30 calc(1turn - 0.0000001deg))", "lch(50 30 360)", nullptr},
+    {"lch(50 30 -0.0000001)", "lch(50 30 360)", nullptr},
+    {"lch(50 30 720.1)", "lch(50 30 0.1)", nullptr},
+    {"lch(50 30 123456789)", "lch(50 30 189)", nullptr},
+    {"lch(50 30 1e20)", "lch(50 30 280)", nullptr},
+    {"lch(50 30 -7rad)", "lch(50 30 318.93)", nullptr},
+    // An alpha that six digits write as 1 is "/ 1", as Chromium writes it.
+    {"lab(50 0 0 / 0.9999999)", "lab(50 0 0 / 1)", nullptr},
+    {"lab(50 0 0 / 0.99999999)", "lab(50 0 0)", nullptr},
 };
 
 const Valid oklabCases[] = {
@@ -167,6 +211,9 @@ const Valid colorCases[] = {
     {"color(srgb-linear 0.123456789 1e-7 1e3)", "color(srgb-linear 0.123457 0.0000001 1000)", nullptr},
     {"color( srgb 1 1 1 )", "color(srgb 1 1 1)", nullptr},
     {"color(srgb 10% 20% 30% / 0.5)", "color(srgb 0.1 0.2 0.3 / 0.5)", nullptr},
+    {"color(display-p3-linear 1 0 0)", "color(display-p3-linear 1 0 0)", nullptr},
+    {"color(Display-P3-Linear 0.5 0.2 1 / 0.3)", "color(display-p3-linear 0.5 0.2 1 / 0.3)", nullptr},
+    {"color(srgb 1 0 0", "color(srgb 1 0 0)", nullptr},
 };
 
 struct Group {
@@ -212,16 +259,84 @@ TEST(CSSParse, ValidTextSerialisesAsBrowsersDo)
     }
 }
 
+namespace {
+
+// The 8-bit channels of hsl() and hwb() of whole hues and percentages, by
+// CSS Color 4's formulas in integers: each value is N / D exactly, rounded
+// half up. 30 f = F of K = 30 k, and the hsl channel (l - s m F / 3000)
+// 2.55 for m = min(l, 100 - l); the hwb channel, from hsl(h, 100%, 50%)'s
+// c = (150 - 5F) / 300, (c (100 - w - b) + w) 2.55, or 2.55 w / (w + b)
+// where w + b >= 100.
+std::string exactLegacy(bool hwb, int h, int x, int y)
+{
+    const auto rounded = [](std::int64_t n, std::int64_t d) {
+        return static_cast<int>(std::min<std::int64_t>(255, (2 * n + d) / (2 * d)));
+    };
+    int channel[3];
+    const int place[3] = {0, 8, 4};
+    for (int i = 0; i < 3; ++i) {
+        const int k = (30 * place[i] + h) % 360;
+        const int f = k < 60 ? -30 : (k < 120 ? k - 90 : (k < 240 ? 30 : (k < 300 ? 270 - k : -30)));
+        if (!hwb) {
+            const std::int64_t m = std::min(y, 100 - y);
+            channel[i] = rounded(255 * (3000 * static_cast<std::int64_t>(y) - x * m * f), 300000);
+        } else if (x + y >= 100) {
+            channel[i] = rounded(255 * static_cast<std::int64_t>(x), x + y);
+        } else {
+            channel[i] =
+                rounded(255 * ((150 - 5 * f) * static_cast<std::int64_t>(100 - x - y) + 300 * x), 30000);
+        }
+    }
+    return "rgb(" + std::to_string(channel[0]) + ", " + std::to_string(channel[1]) + ", " +
+           std::to_string(channel[2]) + ")";
+}
+
+} // namespace
+
+TEST(CSSParse, LegacyChannelsAreTheExactValuesRoundedHalfUp)
+{
+    // Every whole hue, and percentages in steps of 10: a channel exactly
+    // halfway, as many are, rounds up.
+    std::size_t wrong = 0;
+    for (int h = 0; h < 360; ++h) {
+        for (int x = 0; x <= 100; x += 10) {
+            for (int y = 0; y <= 100; y += 10) {
+                for (const bool hwb : {false, true}) {
+                    const std::string css = std::string(hwb ? "hwb(" : "hsl(") + std::to_string(h) + " " +
+                                            std::to_string(x) + "% " + std::to_string(y) + "%)";
+                    const std::string expected = exactLegacy(hwb, h, x, y);
+                    const std::string got = rgbcolor::toCSS(parse(css).value());
+                    if (got != expected && wrong++ < 5)
+                        ADD_FAILURE() << css << " gave " << got << ", expected " << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(CSSParse, TextComesBackThroughItsSerialisation)
 {
     // The serialisation parses, and serialises the same; where it keeps
     // the form, it gives the colour back to its six digits, `none` and all.
+    // A hue that rounds up to a turn is written 360 and an alpha that six
+    // digits make 1 is written "/ 1", as Chromium writes them; they read
+    // back as 0 and opaque, so that only the text after them is the same.
+    const auto roundsToATurnOrOpaque = [](const std::string& css) {
+        return css.find(" 360)") != std::string::npos || css.find(" 360 /") != std::string::npos ||
+               css.find("/ 1)") != std::string::npos;
+    };
     for (const Group& g : groups) {
         for (std::size_t i = 0; i < g.count; ++i) {
             const CSSColor c = parse(g.cases[i].css).value();
             const std::string css = rgbcolor::toCSS(c);
             const std::optional<CSSColor> back = parse(css);
             ASSERT_TRUE(back.has_value()) << css;
+            if (roundsToATurnOrOpaque(css)) {
+                const std::string again = rgbcolor::toCSS(*back);
+                EXPECT_EQ(rgbcolor::toCSS(parse(again).value()), again) << css;
+                continue;
+            }
             EXPECT_EQ(rgbcolor::toCSS(*back), css);
             EXPECT_EQ(rgbcolor::toComputedCSS(*back), rgbcolor::toComputedCSS(c)) << css;
             if (!keepsForm(c.form))
@@ -323,10 +438,11 @@ TEST(CSSParse, ComponentsAreInTheirFormsReferenceRanges)
         {"#0f08", CSSForm::hex, {0.0f, 255.0f, 0.0f}, static_cast<float>(136.0 / 255.0)},
         {"rebeccapurple", CSSForm::named, {102.0f, 51.0f, 153.0f}, 1.0f},
         {"transparent", CSSForm::transparent, {0.0f, 0.0f, 0.0f}, 0.0f},
-        {"hsl(1turn 50% 25%)", CSSForm::hsl, {360.0f, 50.0f, 25.0f}, 1.0f},
-        {"hwb(-90 10 20)", CSSForm::hwb, {-90.0f, 10.0f, 20.0f}, 1.0f},
+        {"hsl(1turn 50% 25%)", CSSForm::hsl, {0.0f, 50.0f, 25.0f}, 1.0f},
+        {"hwb(-90 10 20)", CSSForm::hwb, {270.0f, 10.0f, 20.0f}, 1.0f},
         {"lab(50% 100% -100%)", CSSForm::lab, {50.0f, 125.0f, -125.0f}, 1.0f},
-        {"lch(50% 100% 400)", CSSForm::lch, {50.0f, 150.0f, 400.0f}, 1.0f},
+        {"lch(50% 100% 400)", CSSForm::lch, {50.0f, 150.0f, 40.0f}, 1.0f},
+        {"lch(50 30 720.1)", CSSForm::lch, {50.0f, 30.0f, 0.1f}, 1.0f},
         {"oklab(50% 100% -50%)", CSSForm::oklab, {0.5f, 0.4f, -0.2f}, 1.0f},
         {"oklch(50% 100% 0.5turn / -1)", CSSForm::oklch, {0.5f, 0.4f, 180.0f}, 0.0f},
         {"color(srgb 100% 50% -10%)", CSSForm::color, {1.0f, 0.5f, -0.1f}, 1.0f},
@@ -404,7 +520,6 @@ TEST(CSSParse, InvalidTextIsNotAColour)
         "rgb(0 0 0 /)",
         "rgb(0 0 0 / 1 2)",
         "rgb(0 0 0 / 1 / 1)",
-        "rgb(0 0 0",
         "rgb(0 0 0))",
         "rgb 0 0 0)",
         "rgb (0 0 0)",
@@ -432,6 +547,9 @@ TEST(CSSParse, InvalidTextIsNotAColour)
         "rgb(calc() 0 0)",
         "rgb(calc(1 +2) 0 0)",
         "rgb(calc(1+ 2) 0 0)",
+        "rgb(calc(1 +/**/2) 0 0)",
+        "rgb(calc(1/**/+ 2) 0 0)",
+        "rgb(calc(1 + 2 0 0",
         "rgb(calc(1 + ) 0 0)",
         "rgb(calc(50% + 1) 0 0)",
         "rgb(calc(50% * 50%) 0 0)",
@@ -474,16 +592,23 @@ TEST(CSSParse, InvalidTextIsNotAColour)
 TEST(CSSParse, EveryPrefixOfAColourStaysInsideTheText)
 {
     // Cut anywhere, the text may parse or not, but it is read only up to
-    // its end (the sanitizers check); a cut before the last byte of a
-    // function is never a colour.
+    // its end (the sanitizers check); where a cut is a colour, it is the
+    // colour of the cut with its open functions closed, as the end of the
+    // text closes them.
     for (const Group& g : groups) {
         for (std::size_t i = 0; i < g.count; ++i) {
             const std::string css = g.cases[i].css;
             for (std::size_t n = 0; n < css.size(); ++n) {
-                const std::optional<CSSColor> c = parse(std::string_view(css).substr(0, n));
-                if (css.find(')') != std::string::npos && n <= css.rfind(')')) {
-                    EXPECT_FALSE(c.has_value()) << css.substr(0, n);
-                }
+                const std::string cut = css.substr(0, n);
+                const std::optional<CSSColor> c = parse(cut);
+                if (!c.has_value())
+                    continue;
+                const auto open =
+                    std::count(cut.begin(), cut.end(), '(') - std::count(cut.begin(), cut.end(), ')');
+                const std::optional<CSSColor> closed = parse(
+                    cut + std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(open, 0)), ')'));
+                ASSERT_TRUE(closed.has_value()) << cut;
+                EXPECT_EQ(rgbcolor::toCSS(*c), rgbcolor::toCSS(*closed)) << cut;
             }
         }
     }
