@@ -1076,11 +1076,6 @@ RGBCOLOR_INLINE_AVX2 Vec operator*(Vec x, Vec y) noexcept
     return {_mm256_mul_pd(x.v, y.v)};
 }
 
-RGBCOLOR_INLINE_AVX2 Vec operator/(Vec x, Vec y) noexcept
-{
-    return {_mm256_div_pd(x.v, y.v)};
-}
-
 /// x y + z, and x y - z, each with one rounding.
 RGBCOLOR_INLINE_AVX2 Vec fused(Vec x, Vec y, Vec z) noexcept
 {
@@ -1134,11 +1129,6 @@ RGBCOLOR_INLINE_AVX2 Vec operator>(Vec x, Vec y) noexcept
 RGBCOLOR_INLINE_AVX2 Vec operator>=(Vec x, Vec y) noexcept
 {
     return {_mm256_cmp_pd(x.v, y.v, _CMP_GE_OQ)};
-}
-
-RGBCOLOR_INLINE_AVX2 Vec operator<=(Vec x, Vec y) noexcept
-{
-    return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)};
 }
 
 RGBCOLOR_INLINE_AVX2 Vec operator==(Vec x, Vec y) noexcept
