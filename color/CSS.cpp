@@ -1603,6 +1603,10 @@ RGBColor rgbcolor::toDisplay(const CSSColor& color, Primaries to) noexcept
             origin = near(linear.r) && near(linear.g) && near(linear.b) ? toOkLCh(linear, to)
                                                                         : toOkLCh(detail::oklabInDouble(lab));
         }
+        // A chroma beyond the float range, of a and b near the largest
+        // floats, is the largest float, which the search halves from.
+        if (!std::isfinite(origin.C))
+            origin.C = std::numeric_limits<float>::max();
         return detail::toGamutFrom(origin, linear, to);
     }
     // In color(), components so large that linear light overflows the float

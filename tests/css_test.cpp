@@ -708,8 +708,8 @@ TEST(CSSScreen, DisplayMapsIntoTheScreensGamut)
     // chroma beyond the float range of linear light still to a colour.
     const RGBColor far = rgbcolor::toDisplay(parse("oklch(0.5 1000 40)").value());
     EXPECT_TRUE(near(far, rgbcolor::toDisplay(parse("oklch(0.5 1 40)").value()), 1e-3f)) << text(far);
-    for (const char* huge :
-         {"oklab(0.5 2e22 0)", "oklch(0.5 1e38 40)", "lab(50 1e30 -1e30)", "color(srgb 1e38 0 0)"}) {
+    for (const char* huge : {"oklab(0.5 2e22 0)", "oklch(0.5 1e38 40)", "lab(50 1e30 -1e30)",
+                             "color(srgb 1e38 0 0)", "oklab(60% .04e+42 -0.04e+445)"}) {
         const RGBColor mapped = rgbcolor::toDisplay(parse(huge).value());
         EXPECT_TRUE(near(mapped, RGBColor(0.5f), 0.5f)) << huge << " " << text(mapped);
     }
