@@ -6,7 +6,9 @@
 // random linear sRGB colours for HSL, Oklab and CIELAB (D50), CIELAB colours
 // of L in [0, 100] and a, b in [-100, 100] for LCh, their LCh for the way
 // back, and each of them with a colour up to 3 apart in each component for
-// CIEDE2000. Each case is named <case>/<way>.
+// CIEDE2000. Each case is named <case>/<way>. Beside them, the rows of
+// Oklab and CIELAB, and mix() and toGamut(), on every kind of data, clean,
+// grey, near grey and special (kinds() below).
 //
 // Run with --count-wrong, the program counts instead how many results of each
 // way are not the float that rgbcolor gives: the nearest to the exact value
@@ -20,9 +22,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -410,6 +414,161 @@ BENCHMARK_CAPTURE(CIELAB, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(CIEDE2000, LittleCMS, "LittleCMS")->Unit(benchmark::kMillisecond);
 #endif
 
+// ---------------------------------------------------------------------------
+// The rows on every kind of data a photograph or a render holds, 2^16
+// colours a kind: clean random colours, exact greys, near greys one float
+// off and up to 2^20 floats off, greys through float gains, a photograph's
+// mix (30 % greys, 30 % near greys), and rows with every eighth colour 0,
+// subnormal, huge (3e38), infinite or NaN in a component; the first is the
+// second's baseline, as a colour of a component near 0 is further out of a
+// gamut than a random one is. The ways back
+// take the clean kind's coordinates, and for the special kinds every eighth
+// with such a component. Each is named Kinds/<row>/<kind>/<way>; mix and
+// toGamut run one colour at a time on 2^12 of them.
+
+constexpr std::size_t kindCount = 1u << 16;
+constexpr std::size_t oneAtATime = 1u << 12;
+
+struct Kind {
+    std::string name;
+    std::vector<RGBColor> linear;
+    std::vector<rgbcolor::Oklab> oklab;
+    std::vector<rgbcolor::Lab> lab;
+};
+
+// The float k floats above a positive x.
+float movedBy(float x, std::int32_t k)
+{
+    std::uint32_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    u = static_cast<std::uint32_t>(static_cast<std::int64_t>(u) + k);
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+const std::vector<Kind>& kinds()
+{
+    static const std::vector<Kind> all = [] {
+        const char* const names[] = {"clean", "grey", "near1", "nearFar", "gains", "photo",
+                                     "zero8", "sub8", "huge8", "inf8",    "nan8"};
+        const float special[] = {0.0f, 0x1p-140f, 3e38f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+        std::vector<Kind> out;
+        for (std::size_t k = 0; k < sizeof names / sizeof names[0]; ++k) {
+            std::mt19937 random(20270104);
+            std::uniform_real_distribution<float> unit(0.01f, 1.0f);
+            std::uniform_real_distribution<float> gain(0.5f, 2.0f);
+            std::uniform_int_distribution<int> scale(0, 20);
+            Kind kind{names[k], {}, {}, {}};
+            for (std::size_t i = 0; i < kindCount; ++i) {
+                const float x = unit(random);
+                const float y = unit(random);
+                const float z = unit(random);
+                const float g = gain(random);
+                RGBColor c(x, y, z);
+                switch (k) {
+                case 1:
+                    c = RGBColor(x, x, x);
+                    break;
+                case 2:
+                    c = RGBColor(x, movedBy(x, 1), x);
+                    break;
+                case 3:
+                    c = RGBColor(x, movedBy(x, 1 << scale(random)), movedBy(x, -(1 << scale(random))));
+                    break;
+                case 4:
+                    c = RGBColor(x * g / g, x / g * g, x * g * (1 / g));
+                    break;
+                case 5:
+                    c = i % 10 < 3 ? RGBColor(x, x, x)
+                                   : (i % 10 < 6 ? RGBColor(x, movedBy(x, 1), movedBy(x, -1)) : c);
+                    break;
+                default:
+                    if (k >= 6 && i % 8 == 0)
+                        c.r = special[k - 6];
+                }
+                kind.linear.push_back(c);
+            }
+            kind.oklab.resize(kindCount);
+            kind.lab.resize(kindCount);
+            const std::vector<RGBColor>& from = k >= 6 ? out.front().linear : kind.linear;
+            rgbcolor::toOklab(from.data(), kindCount, kind.oklab.data());
+            rgbcolor::toLab(from.data(), kindCount, kind.lab.data());
+            for (std::size_t i = 0; k >= 6 && i < kindCount; i += 8) {
+                kind.oklab[i].a = special[k - 6];
+                kind.lab[i].a = special[k - 6];
+            }
+            out.push_back(std::move(kind));
+        }
+        return out;
+    }();
+    return all;
+}
+
+// The rows' outputs, shared by every kind.
+struct KindRows {
+    std::vector<rgbcolor::Oklab> oklab = std::vector<rgbcolor::Oklab>(kindCount);
+    std::vector<rgbcolor::Lab> lab = std::vector<rgbcolor::Lab>(kindCount);
+    std::vector<RGBColor> linear = std::vector<RGBColor>(kindCount);
+};
+
+KindRows& kindRows()
+{
+    static KindRows rows;
+    return rows;
+}
+
+void registerKinds()
+{
+    for (const Kind& kind : kinds()) {
+        const Kind* k = &kind;
+        const auto add = [&kind](const char* row, const char* way, std::function<void()> run) {
+            const std::string name = std::string("Kinds/") + row + "/" + kind.name + "/" + way;
+            benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) {
+                for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+                    run();
+                    benchmark::ClobberMemory();
+                }
+            })->Unit(benchmark::kMillisecond);
+        };
+        add("toOklab", "RGBColor",
+            [k] { rgbcolor::toOklab(k->linear.data(), kindCount, kindRows().oklab.data()); });
+        add("toLab", "RGBColor",
+            [k] { rgbcolor::toLab(k->linear.data(), kindCount, kindRows().lab.data()); });
+        add("fromOklab", "RGBColor",
+            [k] { rgbcolor::fromOklab(k->oklab.data(), kindCount, kindRows().linear.data()); });
+        add("fromLab", "RGBColor",
+            [k] { rgbcolor::fromLab(k->lab.data(), kindCount, kindRows().linear.data()); });
+        add("mix", "RGBColor", [k] {
+            for (std::size_t i = 0; i + 1 < oneAtATime; ++i)
+                kindRows().linear[i] = rgbcolor::mix(k->linear[i], k->linear[i + 1], 0.3f);
+        });
+        add("toGamut", "RGBColor", [k] {
+            for (std::size_t i = 0; i < oneAtATime; ++i)
+                kindRows().linear[i] = rgbcolor::toGamut(k->linear[i], rgbcolor::Primaries::displayP3,
+                                                         rgbcolor::Primaries::rec709);
+        });
+#if RGBCOLOR_BENCH_BABL
+        add("toOklab", "babl", [k] {
+            static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("Oklab float"));
+            babl_process(fish, k->linear.data(), kindRows().oklab.data(), static_cast<long>(kindCount));
+        });
+        add("toLab", "babl", [k] {
+            static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("CIE Lab float"));
+            babl_process(fish, k->linear.data(), kindRows().lab.data(), static_cast<long>(kindCount));
+        });
+        add("fromOklab", "babl", [k] {
+            static const Babl* fish = babl_fish(babl_format("Oklab float"), babl_format("RGB float"));
+            babl_process(fish, k->oklab.data(), kindRows().linear.data(), static_cast<long>(kindCount));
+        });
+        add("fromLab", "babl", [k] {
+            static const Babl* fish = babl_fish(babl_format("CIE Lab float"), babl_format("RGB float"));
+            babl_process(fish, k->lab.data(), kindRows().linear.data(), static_cast<long>(kindCount));
+        });
+#endif
+    }
+}
+
 // Each way's results against rgbcolor's, component by component: the share
 // of colours with any component another float, and the largest difference.
 int countWrong()
@@ -452,6 +611,9 @@ int main(int argc, char** argv)
     // The colours and each way's row are made before any timing.
     static_cast<void>(allCases());
     static_cast<void>(data());
+    static_cast<void>(kinds());
+    static_cast<void>(kindRows());
+    registerKinds();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

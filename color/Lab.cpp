@@ -1183,15 +1183,16 @@ RGBCOLOR_INLINE_AVX2 int settledFloats(Vec v, Vec b, __m128& f) noexcept
 }
 
 /// The eight colours' lanes that are not finite: all ones in each plane's
-/// lane of a colour with a component of exponent 255.
+/// lane of a colour with an infinite or NaN component. No mode that reads
+/// subnormals as 0 changes these comparisons.
 RGBCOLOR_INLINE_AVX2 __m256 nonFiniteColours(const __m256 (&p)[3]) noexcept
 {
-    __m256i bad = _mm256_setzero_si256();
-    for (const __m256& x : p) {
-        const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
-        bad = _mm256_or_si256(bad, _mm256_cmpgt_epi32(a, _mm256_set1_epi32(0x7F7FFFFF)));
-    }
-    return _mm256_castsi256_ps(bad);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 infinite = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    __m256 bad = _mm256_setzero_ps();
+    for (const __m256& x : p)
+        bad = _mm256_or_ps(bad, _mm256_cmp_ps(_mm256_andnot_ps(sign, x), infinite, _CMP_NLT_UQ));
+    return bad;
 }
 
 /// Four floats of a plane as doubles where some are subnormal: those from
@@ -1211,26 +1212,33 @@ RGBCOLOR_INLINE_AVX2 __m256d unflushedDoubles(__m128 x) noexcept
 }
 
 /// A block's eight colours at `src` as its planes `p`, and as doubles,
-/// four a half.
-RGBCOLOR_INLINE_AVX2 void blockIn(const float* src, __m256 (&p)[3], Vec (&c)[2][3]) noexcept
+/// four a half, and in `bad` the lanes of those that are not finite. Where
+/// `flushing`, the mode reads subnormals as 0, and a block with any is
+/// converted from their bits.
+RGBCOLOR_INLINE_AVX2 void blockIn(const float* src, bool flushing, __m256 (&p)[3], Vec (&c)[2][3],
+                                  __m256& bad) noexcept
 {
     __m256 v[3];
     rgbcolor::detail::loadEight(src, v);
     rgbcolor::detail::toPlanes(v, p);
-    // Whether any component is subnormal: its exponent 0, its magnitude not.
-    __m256i subnormal = _mm256_setzero_si256();
-    for (const __m256& x : p) {
-        const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
-        const __m256i small = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x00800000), a);
-        subnormal = _mm256_or_si256(
-            subnormal, _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), small));
+    bool tiny = false;
+    if (flushing) {
+        // Whether any component is subnormal: its exponent 0, its magnitude
+        // not.
+        __m256i subnormal = _mm256_setzero_si256();
+        for (const __m256& x : p) {
+            const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
+            const __m256i small = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x00800000), a);
+            subnormal = _mm256_or_si256(
+                subnormal, _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), small));
+        }
+        tiny = _mm256_testz_si256(subnormal, subnormal) == 0;
     }
-    const bool tiny = _mm256_testz_si256(subnormal, subnormal) == 0;
     // A colour that is not finite gives NaNs in blockOut(); its components
     // are 1 here, which keeps the steps off the processor's slow ways with
     // double subnormals, where an infinity's cube root would take them, and
     // CIELAB's blocks on the cube's side of f.
-    const __m256 bad = nonFiniteColours(p);
+    bad = nonFiniteColours(p);
     const bool special = _mm256_testz_ps(bad, bad) == 0;
     for (std::size_t h = 0; h < 2; ++h) {
         for (std::size_t i = 0; i < 3; ++i) {
@@ -1244,13 +1252,13 @@ RGBCOLOR_INLINE_AVX2 void blockIn(const float* src, __m256 (&p)[3], Vec (&c)[2][
 }
 
 /// A block's floats `f`, four a half, to `dst`, and done[k] 1 for each
-/// colour k that `settled` has; a colour of `p` that is not finite gives
+/// colour k that `settled` has; a colour of `bad` lanes, not finite, gives
 /// NaNs, and is done too.
-RGBCOLOR_INLINE_AVX2 void blockOut(const __m128 (&f)[2][3], int settled, __m256 (&p)[3], float* dst,
+RGBCOLOR_INLINE_AVX2 void blockOut(const __m128 (&f)[2][3], int settled, __m256 bad, float* dst,
                                    std::uint64_t* done) noexcept
 {
-    const __m256 bad = nonFiniteColours(p);
     settled |= _mm256_movemask_ps(bad);
+    __m256 p[3];
     for (std::size_t i = 0; i < 3; ++i)
         p[i] = _mm256_blendv_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(f[0][i]), f[1][i], 1),
                                 _mm256_set1_ps(notANumber), bad);
@@ -1342,7 +1350,10 @@ InverseConstants inverseConstantsOf(const Map& map, bool lab) noexcept
 /// settled. q is within 2 (s + e) e of its value for the roots' s = |x| +
 /// |y| and e = ex + ey, and 2^-50 s^2 for its own roundings. A difference
 /// that is exactly 0 gives 0 where its q is settled, and lanes of exact 0
-/// roots are taken before, as greys or from the roots themselves.
+/// roots are taken before, as greys or from the roots themselves. The
+/// bound holds 2^-50 of the value and a little over: 2^-51 for its own
+/// roundings, and 2^-51 for the rounding of the product or sum that makes
+/// a or b of it, which nearGrey() so takes in.
 RGBCOLOR_INLINE_AVX2 void differenceOfRoots(Vec x, Vec ex, Vec sx, Vec y, Vec ey, Vec sy, Vec d, Vec ed,
                                             Vec& value, Vec& bound) noexcept
 {
@@ -1354,13 +1365,16 @@ RGBCOLOR_INLINE_AVX2 void differenceOfRoots(Vec x, Vec ex, Vec sx, Vec y, Vec ey
     const Vec y0 = (sx + sy) * vec(1.0 / 6.0);
     const Vec y1 = fused(y0, {_mm256_fnmadd_pd(q.v, y0.v, one.v)}, y0);
     const Vec r = magnitude({_mm256_fnmadd_pd(q.v, y1.v, one.v)});
-    const Vec settles = (vec(0x1p-20) >= r) & (q * vec(0x1p-20) >= eq) & (q > vec(0.0));
+    // Where q is 0, so are both roots and eq; r is then NaN, which settles
+    // nothing.
+    const Vec settles = (vec(0x1p-20) >= r) & (q * vec(0x1p-20) >= eq);
     // At least 1/q: y1 (1 + 2 |r|) and the product's rounding.
     const Vec inverse = y1 * vec(1.0 + 0x1p-18);
-    const Vec v = d * y1;
+    value = d * y1;
     const Vec vb = fused(fused(fused(eq, inverse, r), magnitude(d), ed), inverse * vec(1.0 + 0x1p-18),
-                         vec(0x1p-51) * magnitude(v));
-    value = pick(settles, v, vec(0.0));
+                         vec(0x1.01p-50) * magnitude(value));
+    // An unsettled value may be anything: its bound is infinite, and a NaN
+    // or infinite value settles no float.
     bound = pick(settles, vb, vec(infinity));
 }
 
@@ -1487,8 +1501,9 @@ RGBCOLOR_INLINE_AVX2 void coordinatesOf(const BlockValues& x, const Functions& y
 /// first, as differenceOf() takes them, and `size` the largest of its
 /// magnitudes, which stands for M in the differences' bounds.
 template <bool lab, bool cubes>
-RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, const Vec (&from)[2][3], const Vec (&size)[2],
-                                   const Functions (&y)[2], __m128 (&f)[2][3], int (&settled)[2][3]) noexcept
+RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, bool white, const Vec (&from)[2][3],
+                                   const Vec (&size)[2], const Functions (&y)[2], __m128 (&f)[2][3],
+                                   int (&settled)[2][3]) noexcept
 {
     const bool open[2] = {(settled[0][1] & settled[0][2]) != 0xF, (settled[1][1] & settled[1][2]) != 0xF};
     Vec dv[2][2];
@@ -1498,13 +1513,16 @@ RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, const Vec (&from)[
             if (!open[h])
                 continue;
             const Functions& z = y[h];
-            const Vec d = combined(k.difference[j], from[h]);
+            // Where `white`, from[h][0] is 0 and takes no part.
+            const Vec d =
+                white ? fused(vec(k.difference[j][2]), from[h][2], vec(k.difference[j][1]) * from[h][1])
+                      : combined(k.difference[j], from[h]);
             const Vec dBound = size[h] * vec(k.differenceBound[j]);
             differenceOfRoots(z.g[j], z.error[j], z.inverseSquare[j], z.g[j + 1], z.error[j + 1],
                               z.inverseSquare[j + 1], d, dBound, dv[h][j], de[h][j]);
             if (lab && !cubes) {
                 const Vec lv = vec(kappaOver116) * d;
-                const Vec lb = fused(vec(kappaOver116), dBound, vec(0x1p-51) * magnitude(lv));
+                const Vec lb = fused(vec(kappaOver116), dBound, vec(0x1.01p-50) * magnitude(lv));
                 dv[h][j] = pick(z.cube[j] & z.cube[j + 1], dv[h][j], lv);
                 de[h][j] = pick(z.cube[j] & z.cube[j + 1], de[h][j],
                                 pick(z.linear[j] & z.linear[j + 1], lb, vec(infinity)));
@@ -1515,23 +1533,22 @@ RGBCOLOR_INLINE_AVX2 void nearGrey(const ForwardConstants& k, const Vec (&from)[
         for (std::size_t h = 0; h < 2; ++h) {
             if (!open[h])
                 continue;
+            // a or b, and twice its bound: the differences' bounds hold
+            // the rounding of the step here.
             Vec nv;
-            Vec ne;
+            Vec twice;
             if (lab) {
-                const Vec scale = vec(i == 1 ? 500.0 : 200.0);
-                nv = scale * dv[h][i - 1];
-                ne = fused(scale, de[h][i - 1], vec(0x1p-51) * magnitude(nv));
+                const double scale = i == 1 ? 500.0 : 200.0;
+                nv = vec(scale) * dv[h][i - 1];
+                twice = vec(2.0 * scale) * de[h][i - 1];
             } else {
                 const double(&w)[3][3] = rgbcolor::detail::perceptual::oklabOutputs.weight;
-                const Vec p = vec(w[i][0]) * dv[h][0];
-                const Vec q = vec(-w[i][2]) * dv[h][1];
-                nv = p + q;
-                ne = fused(
-                    vec(std::fabs(w[i][0])), de[h][0],
-                    fused(vec(std::fabs(w[i][2])), de[h][1], vec(0x1p-51) * (magnitude(p) + magnitude(q))));
+                nv = fused(vec(w[i][0]), dv[h][0], vec(-w[i][2]) * dv[h][1]);
+                twice =
+                    fused(vec(2.0 * std::fabs(w[i][0])), de[h][0], vec(2.0 * std::fabs(w[i][2])) * de[h][1]);
             }
             __m128 again;
-            const int now = settledFloats(nv, ne + ne, again);
+            const int now = settledFloats(nv, twice, again);
             f[h][i] = _mm_blendv_ps(again, f[h][i], maskOf(settled[h][i]));
             settled[h][i] |= now;
         }
@@ -1584,7 +1601,7 @@ RGBCOLOR_INLINE_AVX2 int forwardBlock(const ForwardConstants& k, bool white, con
     for (std::size_t h = 0; h < 2; ++h)
         forward<lab, cubes>(white, c[h], x[h], y[h], f[h], settled[h], from[h], size[h]);
     if ((settled[0][1] & settled[0][2] & settled[1][1] & settled[1][2]) != 0xF)
-        nearGrey<lab, cubes>(k, from, size, y, f, settled);
+        nearGrey<lab, cubes>(k, white, from, size, y, f, settled);
     int all = 0;
     for (std::size_t h = 0; h < 2; ++h)
         all |= (settled[h][0] & settled[h][1] & settled[h][2]) << (4 * h);
@@ -1592,12 +1609,13 @@ RGBCOLOR_INLINE_AVX2 int forwardBlock(const ForwardConstants& k, bool white, con
 }
 
 template <bool lab>
-RGBCOLOR_TARGET_AVX2 void blockAVX2(const ForwardConstants& k, bool white, const float* src, float* dst,
-                                    std::uint64_t* done) noexcept
+RGBCOLOR_TARGET_AVX2 void blockAVX2(const ForwardConstants& k, bool white, bool flushing, const float* src,
+                                    float* dst, std::uint64_t* done) noexcept
 {
     __m256 p[3];
     Vec c[2][3];
-    blockIn(src, p, c);
+    __m256 bad;
+    blockIn(src, flushing, p, c, bad);
     BlockValues x[2];
     int side = 0;
     for (std::size_t h = 0; h < 2; ++h) {
@@ -1609,7 +1627,7 @@ RGBCOLOR_TARGET_AVX2 void blockAVX2(const ForwardConstants& k, bool white, const
     __m128 f[2][3];
     const int settled = !lab || side == 0xFF ? forwardBlock<lab, true>(k, white, c, x, f)
                                              : forwardBlock<lab, false>(k, white, c, x, f);
-    blockOut(f, settled, p, dst, done);
+    blockOut(f, settled, bad, dst, done);
 }
 
 /// inverseBlockBody() on AVX2. For CIELAB each value is within 2^-49 of
@@ -1665,14 +1683,15 @@ RGBCOLOR_INLINE_AVX2 int inverse(const InverseConstants& k, const Vec (&x)[2][3]
 }
 
 template <bool lab>
-RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const InverseConstants& k, const float* src, float* dst,
-                                           std::uint64_t* done) noexcept
+RGBCOLOR_TARGET_AVX2 void inverseBlockAVX2(const InverseConstants& k, bool flushing, const float* src,
+                                           float* dst, std::uint64_t* done) noexcept
 {
     __m256 p[3];
     Vec x[2][3];
-    blockIn(src, p, x);
+    __m256 bad;
+    blockIn(src, flushing, p, x, bad);
     __m128 f[2][3];
-    blockOut(f, inverse<lab>(k, x, f), p, dst, done);
+    blockOut(f, inverse<lab>(k, x, f), bad, dst, done);
 }
 #endif // RGBCOLOR_AVX2
 
@@ -1689,20 +1708,24 @@ void inBlocks(const In* src, std::size_t count, Out* out, Run run, One one) noex
 #else
     const bool avx2 = false;
 #endif
-    const bool inPlace = static_cast<const void*>(src) == static_cast<const void*>(out);
+    if (static_cast<const void*>(src) == static_cast<const void*>(out)) {
+        for (; i + blockSize <= count; i += blockSize) {
+            std::uint64_t done[blockSize];
+            float saved[3 * blockSize];
+            std::memcpy(saved, componentsOf(src + i), sizeof saved);
+            run(saved, componentsOf(out + i), done, avx2);
+            for (std::size_t k = 0; k < blockSize; ++k) {
+                if (done[k] == 0)
+                    out[i + k] = one(In{saved[3 * k], saved[3 * k + 1], saved[3 * k + 2]});
+            }
+        }
+    }
     for (; i + blockSize <= count; i += blockSize) {
         std::uint64_t done[blockSize];
-        float saved[3 * blockSize];
-        const float* from = componentsOf(src + i);
-        if (inPlace) {
-            std::memcpy(saved, from, sizeof saved);
-            from = saved;
-        }
-        run(from, componentsOf(out + i), done, avx2);
+        run(componentsOf(src + i), componentsOf(out + i), done, avx2);
         for (std::size_t k = 0; k < blockSize; ++k) {
             if (done[k] == 0)
-                out[i + k] =
-                    inPlace ? one(In{from[3 * k], from[3 * k + 1], from[3 * k + 2]}) : one(src[i + k]);
+                out[i + k] = one(src[i + k]);
         }
     }
     eachBy(src + i, count - i, out + i, one);
@@ -1721,13 +1744,14 @@ void inverseRowsOf(const Map& map, const T* src, std::size_t count, rgbcolor::RG
 #else
 #if RGBCOLOR_AVX2
     const InverseConstants k = inverseConstantsOf(map, lab);
+    const bool flushing = rgbcolor::detail::readsSubnormalsAsZero();
 #endif
     inBlocks(
         src, count, out,
         [&](const float* from, float* to, std::uint64_t* done, bool avx2) {
 #if RGBCOLOR_AVX2
             if (avx2)
-                return inverseBlockAVX2<lab>(k, from, to, done);
+                return inverseBlockAVX2<lab>(k, flushing, from, to, done);
 #endif
             static_cast<void>(avx2);
             inverseBlock<lab>(map, from, to, done);
@@ -1748,13 +1772,14 @@ void rowsOf(const Inputs& in, bool white, const rgbcolor::RGBColor* src, std::si
 #else
 #if RGBCOLOR_AVX2
     const ForwardConstants k = forwardConstantsOf(in);
+    const bool flushing = rgbcolor::detail::readsSubnormalsAsZero();
 #endif
     inBlocks(
         src, count, out,
         [&](const float* from, float* to, std::uint64_t* done, bool avx2) {
 #if RGBCOLOR_AVX2
             if (avx2)
-                return blockAVX2<lab>(k, white, from, to, done);
+                return blockAVX2<lab>(k, white, flushing, from, to, done);
 #endif
             static_cast<void>(avx2);
             block<lab>(in, white, from, to, done);

@@ -126,6 +126,18 @@ private:
 #endif
 };
 
+/// Whether the mode reads subnormal inputs as 0 (x86's DAZ), which changes
+/// their conversion from float to double; elsewhere false, as the blocks
+/// that ask it run on x86 alone.
+inline bool readsSubnormalsAsZero() noexcept
+{
+#if defined(RGBCOLOR_FLUSH_MXCSR)
+    return (_mm_getcsr() & 0x0040u) != 0;
+#else
+    return false;
+#endif
+}
+
 /// f(x) with gradual underflow, x read after the mode is set and the result
 /// made before it is put back.
 template <class T, class F>
