@@ -549,22 +549,16 @@ void registerKinds()
                                                          rgbcolor::Primaries::rec709);
         });
 #if RGBCOLOR_BENCH_BABL
-        add("toOklab", "babl", [k] {
-            static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("Oklab float"));
-            babl_process(fish, k->linear.data(), kindRows().oklab.data(), static_cast<long>(kindCount));
-        });
-        add("toLab", "babl", [k] {
-            static const Babl* fish = babl_fish(babl_format("RGB float"), babl_format("CIE Lab float"));
-            babl_process(fish, k->linear.data(), kindRows().lab.data(), static_cast<long>(kindCount));
-        });
-        add("fromOklab", "babl", [k] {
-            static const Babl* fish = babl_fish(babl_format("Oklab float"), babl_format("RGB float"));
-            babl_process(fish, k->oklab.data(), kindRows().linear.data(), static_cast<long>(kindCount));
-        });
-        add("fromLab", "babl", [k] {
-            static const Babl* fish = babl_fish(babl_format("CIE Lab float"), babl_format("RGB float"));
-            babl_process(fish, k->lab.data(), kindRows().linear.data(), static_cast<long>(kindCount));
-        });
+        // babl's fish from one format to another, made once, over a row.
+        const auto babl = [&add](const char* row, const char* from, const char* to, const void* in,
+                                 void* out) {
+            const Babl* fish = babl_fish(babl_format(from), babl_format(to));
+            add(row, "babl", [fish, in, out] { babl_process(fish, in, out, static_cast<long>(kindCount)); });
+        };
+        babl("toOklab", "RGB float", "Oklab float", kind.linear.data(), kindRows().oklab.data());
+        babl("toLab", "RGB float", "CIE Lab float", kind.linear.data(), kindRows().lab.data());
+        babl("fromOklab", "Oklab float", "RGB float", kind.oklab.data(), kindRows().linear.data());
+        babl("fromLab", "CIE Lab float", "RGB float", kind.lab.data(), kindRows().linear.data());
 #endif
     }
 }
