@@ -423,7 +423,7 @@ BENCHMARK_CAPTURE(CIEDE2000, LittleCMS, "LittleCMS")->Unit(benchmark::kMilliseco
 // second's baseline, as a colour of a component near 0 is further out of a
 // gamut than a random one is. The ways back
 // take the clean kind's coordinates, and for the special kinds every eighth
-// with such a component. Each is named Kinds/<row>/<kind>/<way>; mix and
+// with such a component. Each is named Kinds/<row>/<kind>/<way>/<index>; mix and
 // toGamut run one colour at a time on 2^12 of them.
 
 constexpr std::size_t kindCount = 1u << 16;
@@ -518,18 +518,45 @@ KindRows& kindRows()
     return rows;
 }
 
+// The kinds' rows, each run as a benchmark of its own.
+std::vector<std::function<void()>>& kindRuns()
+{
+    static std::vector<std::function<void()>> runs;
+    return runs;
+}
+
+// The kind row whose index is the benchmark's argument, run for its
+// iterations.
+void runKind(benchmark::State& state)
+{
+    const std::function<void()>& run = kindRuns()[static_cast<std::size_t>(state.range(0))];
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+        run();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The kinds' benchmarks, as the library registered them.
+std::vector<benchmark::internal::Benchmark*>& kindBenchmarks()
+{
+    static std::vector<benchmark::internal::Benchmark*> registered;
+    return registered;
+}
+
 void registerKinds()
 {
     for (const Kind& kind : kinds()) {
         const Kind* k = &kind;
         const auto add = [&kind](const char* row, const char* way, std::function<void()> run) {
+            kindRuns().push_back(std::move(run));
             const std::string name = std::string("Kinds/") + row + "/" + kind.name + "/" + way;
-            benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) {
-                for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
-                    run();
-                    benchmark::ClobberMemory();
-                }
-            })->Unit(benchmark::kMillisecond);
+            // As BENCHMARK() registers one: the library takes it over, which
+            // the analyzer cannot see, and the pointer it gives back is kept.
+            // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+            auto* registered = benchmark::internal::RegisterBenchmarkInternal(
+                new benchmark::internal::FunctionBenchmark(name.c_str(), runKind));
+            kindBenchmarks().push_back(registered->Arg(static_cast<std::int64_t>(kindRuns().size() - 1))
+                                           ->Unit(benchmark::kMillisecond));
         };
         add("toOklab", "RGBColor",
             [k] { rgbcolor::toOklab(k->linear.data(), kindCount, kindRows().oklab.data()); });

@@ -15,7 +15,7 @@ import sys
 from hdr_ratios import baseline_table
 from ratios import cell, repetitions
 
-KINDS = re.compile(r"^Kinds/(\w+)/(\w+)/(\w+)$")
+KINDS = re.compile(r"^Kinds/(\w+)/(\w+)/(\w+)/\d+$")
 ONE_AT_A_TIME = {"mix": (1 << 12) - 1, "toGamut": 1 << 12}
 KIND_ORDER = ["clean", "grey", "near1", "nearFar", "gains", "photo", "zero8", "sub8", "huge8", "inf8", "nan8"]
 ROW_ORDER = ["toOklab", "toLab", "fromOklab", "fromLab", "mix", "toGamut"]

@@ -1614,8 +1614,8 @@ RGBColor rgbcolor::toDisplay(const CSSColor& color, Primaries to) noexcept
     for (int halvings = 0; c.form == CSSForm::color && halvings < 256 &&
                            !(std::isfinite(linear.r) && std::isfinite(linear.g) && std::isfinite(linear.b));
          ++halvings) {
-        for (float& component : c.components)
-            component *= 0.5f;
+        for (int k = 0; k < 3; ++k)
+            c.components[k] *= 0.5f;
         linear = toLinear(c, to);
     }
     return toGamut(linear, to, to);

@@ -279,12 +279,14 @@ std::string exactLegacy(bool hwb, int h, int x, int y)
         const int f = k < 60 ? -30 : (k < 120 ? k - 90 : (k < 240 ? 30 : (k < 300 ? 270 - k : -30)));
         if (!hwb) {
             const std::int64_t m = std::min(y, 100 - y);
-            channel[i] = rounded(255 * (3000 * static_cast<std::int64_t>(y) - x * m * f), 300000);
+            channel[i] = rounded(
+                255 * (3000 * static_cast<std::int64_t>(y) - x * m * static_cast<std::int64_t>(f)), 300000);
         } else if (x + y >= 100) {
             channel[i] = rounded(255 * static_cast<std::int64_t>(x), x + y);
         } else {
-            channel[i] =
-                rounded(255 * ((150 - 5 * f) * static_cast<std::int64_t>(100 - x - y) + 300 * x), 30000);
+            channel[i] = rounded(255 * ((150 - 5 * static_cast<std::int64_t>(f)) * (100 - x - y) +
+                                        300 * static_cast<std::int64_t>(x)),
+                                 30000);
         }
     }
     return "rgb(" + std::to_string(channel[0]) + ", " + std::to_string(channel[1]) + ", " +

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -30,9 +32,15 @@ template <class T>
 Three threeOf(const T& x)
 {
     Three t{};
-    static_assert(sizeof(T) == sizeof t, "three floats");
+    static_assert(sizeof(T) == sizeof t && std::is_trivially_copyable<T>::value, "three floats");
     std::memcpy(&t, &x, sizeof t);
     return t;
+}
+
+// RGBColor is not trivially copyable: its members are user-provided.
+Three threeOf(const RGBColor& c)
+{
+    return {{c.r, c.g, c.b}};
 }
 
 template <class T>
@@ -166,6 +174,7 @@ std::vector<Three> values()
     std::mt19937 random(41);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<Three> out;
+    out.reserve(64);
     for (int i = 0; i < 64; ++i) {
         const float x = unit(random);
         switch (i % 4) {
@@ -199,9 +208,8 @@ TEST(Rows, GiveTheOneValueFormWrittenOverTheirInput)
 {
     const std::vector<Three> source = values();
     for (const InPlace& r : rows()) {
-        std::vector<Three> expected;
-        for (const Three& x : source)
-            expected.push_back(r.one(x));
+        std::vector<Three> expected(source.size());
+        std::transform(source.begin(), source.end(), expected.begin(), r.one);
         std::size_t wrong = 0;
         for (std::size_t offset = 0; offset < 8; ++offset) {
             for (std::size_t length = 0; offset + length <= 29; ++length) {
