@@ -7,6 +7,7 @@
 #include "detail/Decimal.h"
 #include "detail/Gamut.h"
 #include "detail/Polynomial.h"
+#include "detail/Precision.h"
 #include "detail/Spaces.h"
 
 #include <algorithm>
@@ -1101,8 +1102,11 @@ int channelOf(double v) noexcept
 // every processor: 0.9, whose float 229.499994 rounds to 229.5, gives 230.
 int eightBits(double alpha) noexcept
 {
+    // single() rounds to float on x87 too, whose casts may keep extended
+    // precision.
+    const float a = rgbcolor::detail::single(static_cast<float>(alpha));
     return channelOf(
-        static_cast<double>(static_cast<float>(static_cast<double>(static_cast<float>(alpha)) * 255.0)));
+        static_cast<double>(rgbcolor::detail::single(static_cast<float>(static_cast<double>(a) * 255.0))));
 }
 
 // rgb() or rgba(), channels in [0, 255], with alpha at 8 bits in the fewest

@@ -525,16 +525,18 @@ const Operation operations[] = {
          const std::uint32_t k = bits(in.s) ^ bits(in.b.b);
          if ((k & 0x3F00u) != 0)
              return;
-         const auto space = static_cast<rgbcolor::MixSpace>((k >> 16) % 10);
-         const auto rule = static_cast<rgbcolor::HueInterpolation>((k >> 20) % 4);
+         // Bit 22, which x87 sets as it quiets a signalling NaN, picks
+         // nothing.
+         const auto space = static_cast<rgbcolor::MixSpace>(((k >> 14) & 0xFFu) % 10);
+         const auto rule = static_cast<rgbcolor::HueInterpolation>((k >> 23) % 4);
          const float t = static_cast<float>(k & 0xFFu) / 255.0f;
          d.add(rgbcolor::mix(in.a, in.b, in.s, space, rule));
          d.add(rgbcolor::mix(moderate(in.a), moderate(in.b), t, space, rule));
-         const auto from = static_cast<rgbcolor::Primaries>((k >> 24) % 8);
+         const auto from = static_cast<rgbcolor::Primaries>((k >> 25) % 8);
          const auto to = static_cast<rgbcolor::Primaries>((k >> 28) % 8);
          d.add(rgbcolor::toGamut(moderate(in.a), from, to));
      },
-     0x1DA9DF69025AEB6Fu},
+     0x4786EF0E866C0EBFu},
 };
 
 TEST(RGBColorSameness, EveryOperationGivesTheNativeBits)
