@@ -273,15 +273,13 @@ RGBColor rgbcolor::mix(const RGBColor& a, const RGBColor& b, float t, MixSpace s
 {
     // Gradual underflow throughout: the coordinates' comparisons and their
     // conversions to double take subnormals as themselves in any mode.
-    const rgbcolor::detail::GradualUnderflow mode;
-    RGBColor x = a;
-    RGBColor y = b;
-    rgbcolor::detail::GradualUnderflow::pin(x);
-    rgbcolor::detail::GradualUnderflow::pin(y);
-    rgbcolor::detail::GradualUnderflow::pin(t);
-    RGBColor result = mixed(x, y, t, space, hue);
-    rgbcolor::detail::GradualUnderflow::pin(result);
-    return result;
+    struct Inputs {
+        RGBColor a;
+        RGBColor b;
+        float t;
+    };
+    return rgbcolor::detail::withGradualUnderflow(
+        Inputs{a, b, t}, [space, hue](const Inputs& in) { return mixed(in.a, in.b, in.t, space, hue); });
 }
 
 namespace {
@@ -362,30 +360,24 @@ RGBColor mapped(const RGBColor& linear, rgbcolor::Primaries from, rgbcolor::Prim
     return mappedFrom(toOkLCh(linear, from), convert(linear, from, to), to);
 }
 
-// f() with gradual underflow, as mix() has it: the gamut's comparisons take
-// subnormals as themselves in any mode.
-template <class F>
-RGBColor unflushedColour(RGBColor x, F f) noexcept
-{
-    const rgbcolor::detail::GradualUnderflow mode;
-    rgbcolor::detail::GradualUnderflow::pin(x);
-    RGBColor result = f(x);
-    rgbcolor::detail::GradualUnderflow::pin(result);
-    return result;
-}
-
 } // namespace
 
 RGBColor rgbcolor::toGamut(const RGBColor& linear, Primaries from, Primaries to) noexcept
 {
-    return unflushedColour(linear, [from, to](const RGBColor& x) { return mapped(x, from, to); });
+    // Gradual underflow throughout, as for mix(): the gamut's comparisons
+    // take subnormals as themselves in any mode.
+    return detail::withGradualUnderflow(linear,
+                                        [from, to](const RGBColor& x) { return mapped(x, from, to); });
 }
 
 RGBColor rgbcolor::detail::toGamutFrom(const OkLCh& origin, const RGBColor& converted, Primaries to) noexcept
 {
-    OkLCh o = origin;
-    GradualUnderflow::pin(o);
-    return unflushedColour(converted, [&o, to](const RGBColor& x) { return mappedFrom(o, x, to); });
+    struct Inputs {
+        OkLCh origin;
+        RGBColor converted;
+    };
+    return withGradualUnderflow(Inputs{origin, converted},
+                                [to](const Inputs& in) { return mappedFrom(in.origin, in.converted, to); });
 }
 
 void rgbcolor::toGamut(const RGBColor* in, std::size_t count, RGBColor* out, Primaries from,
