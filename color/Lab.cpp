@@ -10,6 +10,7 @@
 
 #include "Primaries.h"
 #include "detail/CubeRoot.h"
+#include "detail/DoubleDouble.h"
 #include "detail/Exact.h"
 #include "detail/Gamut.h"
 #include "detail/PerceptualTable.h"
@@ -1903,6 +1904,199 @@ void inverseEstimatesOf(Kind kind, const double x[3], Estimate (&t)[3]) noexcept
     }
 }
 
+// ---------------------------------------------------------------------------
+// Double-double estimates back, for a component whose terms cancel beyond
+// what the double estimate tells: the mix of a huge colour with an ordinary
+// one comes back as (1e38, -1e30, 1e30), whose green and blue are the
+// differences of terms near 1e38. Such a component is settled here, within
+// about 2^-94 of its terms' magnitudes, before any exact step.
+
+using rgbcolor::detail::DoubleDouble;
+
+/// The rest of each coefficient of a map: numerator / denominator less the
+/// double weight, to within 2^-50 of itself, so that weight + low is within
+/// 2^-102 of the coefficient.
+struct Lows {
+    double low[3][3];
+};
+
+Lows lowsOfMap(const Map& m) noexcept
+{
+    Lows l{};
+    for (int i = 0; i < 3; ++i) {
+        const Signed d = signedOf(m.denominator[i]);
+        for (int j = 0; j < 3; ++j) {
+            const Signed rest = signedOf(m.numerator[i][j]) - signedOf(m.weight[i][j]) * d;
+            const double r = rest.magnitude.approximate() / d.magnitude.approximate();
+            l.low[i][j] = rest.negative ? -r : r;
+        }
+    }
+    return l;
+}
+
+/// The rests of every map back, worked out once, when first needed.
+const Lows& lowsOf(const Map& map) noexcept
+{
+    namespace table = rgbcolor::detail::perceptual;
+    struct All {
+        Lows cubeRoots;
+        Lows oklab[8];
+        Lows lab[2][8];
+    };
+    static const All all = [] {
+        All a{};
+        a.cubeRoots = lowsOfMap(table::oklabToCubeRoots);
+        for (std::size_t p = 0; p < 8; ++p) {
+            a.oklab[p] = lowsOfMap(table::oklabToRGB[p]);
+            a.lab[0][p] = lowsOfMap(table::labToRGB[0][p]);
+            a.lab[1][p] = lowsOfMap(table::labToRGB[1][p]);
+        }
+        return a;
+    }();
+    for (std::size_t p = 0; p < 8; ++p) {
+        if (&map == &table::oklabToRGB[p])
+            return all.oklab[p];
+        if (&map == &table::labToRGB[0][p])
+            return all.lab[0][p];
+        if (&map == &table::labToRGB[1][p])
+            return all.lab[1][p];
+    }
+    return all.cubeRoots;
+}
+
+/// w x for the coefficient weight + low and a double x: the product is
+/// exact and the rest's two roundings are below 2^-104 of it, so the sum is
+/// within 2^-101.5 of the exact product.
+DoubleDouble productOf(double weight, double low, double x) noexcept
+{
+    const DoubleDouble p = rgbcolor::detail::twoProduct(weight, x);
+    return rgbcolor::detail::quickTwoSum(p.hi, p.lo + low * x);
+}
+
+/// A double-double estimate of a value, and m with the error within 2^-96 m
+/// and the value's magnitude within m (1 + 2^-90).
+struct WideValue {
+    DoubleDouble value;
+    double size;
+};
+
+/// The three values before the map back, in double-double. The sums and
+/// products of double-double are within 2^-102 of their operands'
+/// magnitudes, so for Oklab s = (weight + low) x is within 2^-99 of its
+/// terms' magnitudes S, and s^3 within 3 S^2 2^-99 + 2^-101 S^3 of its
+/// value; for CIELAB D is exact, g = (D + 16000) / 116000 within 2^-100 of
+/// itself and g^3 within 2^-97, and D k within 2^-100.
+void wideValuesOf(Kind kind, const double x[3], WideValue (&t)[3]) noexcept
+{
+    if (kind == Kind::oklab) {
+        const Map& m = rgbcolor::detail::perceptual::oklabToCubeRoots;
+        const Lows& l = lowsOf(m);
+        for (int k = 0; k < 3; ++k) {
+            DoubleDouble s = {0.0, 0.0};
+            double size = 0.0;
+            for (int j = 0; j < 3; ++j) {
+                s = s + productOf(m.weight[k][j], l.low[k][j], x[j]);
+                size += std::fabs(m.weight[k][j] * x[j]);
+            }
+            size *= 1.0 + 0x1p-40;
+            t[k] = {s * s * s, size * size * size};
+        }
+        return;
+    }
+    // D as in inverseEstimatesOf(), each sum held exactly.
+    const double y = 1000.0 * x[0];
+    const DoubleDouble ds[3] = {
+        rgbcolor::detail::twoSum(y, 232.0 * x[1]), {y, 0.0}, rgbcolor::detail::twoSum(y, -580.0 * x[2])};
+    const DoubleDouble k = DoubleDouble{3132.0, 0.0} / DoubleDouble{24389.0 * 116000.0, 0.0};
+    for (int j = 0; j < 3; ++j) {
+        const DoubleDouble& d = ds[j];
+        if (d.hi > 8000.0 || (d.hi == 8000.0 && d.lo > 0.0)) {
+            const DoubleDouble g = (d + DoubleDouble{16000.0, 0.0}) / DoubleDouble{116000.0, 0.0};
+            const double size = g.hi * (1.0 + 0x1p-40);
+            t[j] = {g * g * g, size * size * size};
+        } else {
+            const DoubleDouble v = d * k;
+            t[j] = {v, std::fabs(v.hi) * (1.0 + 0x1p-40)};
+        }
+    }
+}
+
+/// Component i back from the values t by `map`: each term (weight + low) t
+/// is within 2^-101 of itself and 2^-96 |w| m of t's error, the sums add
+/// 2^-102 of the terms, so the component is within 2^-94 of sum |w| m.
+Estimate wideComponentOf(const Map& map, const WideValue (&t)[3], int i, DoubleDouble& value) noexcept
+{
+    const Lows& l = lowsOf(map);
+    value = {0.0, 0.0};
+    double size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        value = value + DoubleDouble{map.weight[i][k], l.low[i][k]} * t[k].value;
+        size += std::fabs(map.weight[i][k]) * t[k].size;
+    }
+    return {value.hi, 0x1p-94 * size};
+}
+
+/// The float nearest to v, within `bound` of the real value, where no
+/// midpoint between two floats lies within the bound of v; false where one
+/// may, or where the nearest float is 0 or beyond the floats, which the
+/// exact step decides.
+bool settleWide(const DoubleDouble& v, double bound, float& out) noexcept
+{
+    const bool negative = v.hi < 0.0;
+    const DoubleDouble a = negative ? -v : v;
+    const std::uint32_t u = rgbcolor::detail::patternNear(a.hi);
+    if (u == 0 || u >= 0x7f800000u)
+        return false;
+    const double f = valueOfPattern(u);
+    const double below = (valueOfPattern(u - 1) + f) / 2.0;
+    const double above =
+        u + 1 < 0x7f800000u ? (f + valueOfPattern(u + 1)) / 2.0 : f + (f - valueOfPattern(u - 1)) / 2.0;
+    // a - below and above - a, each within 2^-52 of their parts.
+    const double fromBelow = (a.hi - below) + a.lo;
+    const double toAbove = (above - a.hi) - a.lo;
+    const double margin = bound * (1.0 + 0x1p-20) +
+                          0x1p-51 * (std::fabs(a.hi - below) + std::fabs(above - a.hi) + std::fabs(a.lo));
+    if (!(fromBelow > margin && toAbove > margin))
+        return false;
+    out = negative ? -floatOf(u) : floatOf(u);
+    return true;
+}
+
+/// The components of the colour back from x that the double estimate left
+/// open, as bits of `open`, each given the floats that bracket it: by
+/// double-double where that settles them, else exactly.
+__attribute__((noinline)) void settleOpen(Kind kind, const Map& map, const double x[3], int open,
+                                          const float (&lo)[3], const float (&hi)[3], Triple& out) noexcept
+{
+    struct Operands {
+        double x[3];
+    };
+    struct Settled {
+        float v[3];
+        int open;
+    };
+    const Settled wide =
+        rgbcolor::detail::withDoubleStepsOn(Operands{{x[0], x[1], x[2]}}, [&](const Operands& o) {
+            WideValue t[3];
+            wideValuesOf(kind, o.x, t);
+            Settled s{{0.0f, 0.0f, 0.0f}, open};
+            for (int i = 0; i < 3; ++i) {
+                if ((open >> i & 1) == 0)
+                    continue;
+                DoubleDouble v{};
+                const Estimate e = wideComponentOf(map, t, i, v);
+                if (e.bound < infinity && settleWide(v, e.bound, s.v[i]))
+                    s.open &= ~(1 << i);
+            }
+            return s;
+        });
+    for (int i = 0; i < 3; ++i) {
+        if ((open >> i & 1) == 0)
+            continue;
+        out.v[i] = (wide.open >> i & 1) != 0 ? exactComponent(kind, map, x, i, lo[i], hi[i]) : wide.v[i];
+    }
+}
+
 /// The linear colour of a space's finite coordinates, by `map` back from
 /// the three values.
 Triple inverse(Kind kind, const Map& map, const Triple& coordinates) noexcept
@@ -1911,12 +2105,22 @@ Triple inverse(Kind kind, const Map& map, const Triple& coordinates) noexcept
     Estimate t[3];
     inverseEstimatesOf(kind, x, t);
     Triple out{};
+    float lo[3] = {0.0f, 0.0f, 0.0f};
+    float hi[3] = {0.0f, 0.0f, 0.0f};
+    int open = 0;
     for (int i = 0; i < 3; ++i) {
         Estimate e = combinationOf(map.weight[i], t);
         if (!(e.bound < infinity))
             e = {0.0, infinity};
-        out.v[i] = settle(e, [&](float lo, float hi) { return exactComponent(kind, map, x, i, lo, hi); });
+        out.v[i] = settle(e, [&](float l, float h) {
+            lo[i] = l;
+            hi[i] = h;
+            open |= 1 << i;
+            return 0.0f;
+        });
     }
+    if (open != 0)
+        settleOpen(kind, map, x, open, lo, hi, out);
     return out;
 }
 

@@ -990,6 +990,48 @@ TEST(Perceptual, SettleCoordinatesBesideAMidpoint)
               << " wrong\n";
 }
 
+// Coordinates whose colour's components are differences of terms far
+// larger than themselves: a huge colour's mixed with an ordinary colour's,
+// as mix() makes them, whose way back gives about (1e38, -1e30, 1e30).
+// The double estimate cannot tell such a component's float, and a double
+// evaluation gets some of them wrong.
+TEST(Perceptual, SettleComponentsWhoseTermsCancel)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> weight(0.05f, 0.95f);
+    std::uniform_int_distribution<int> power(40, 126);
+    std::size_t allDoubleOnlyWrong = 0;
+    std::size_t all = 0;
+    for (const Case& k : cases()) {
+        std::vector<std::array<float, 3>> coordinates;
+        std::size_t doubleOnlyWrong = 0;
+        for (int i = 0; i < 150; ++i) {
+            float c[3] = {unit(random), unit(random), unit(random)};
+            c[i % 3] = std::ldexp(1.0f + unit(random), power(random));
+            const std::array<float, 3> a = k.to(rgbcolor::RGBColor(c[0], c[1], c[2]));
+            const std::array<float, 3> b = k.to(rgbcolor::RGBColor(unit(random), unit(random), unit(random)));
+            const float t = weight(random);
+            std::array<float, 3> x{};
+            for (std::size_t j = 0; j < 3; ++j)
+                x[j] = a[j] + t * (b[j] - a[j]);
+            // CIELAB's linear side takes a huge negative value beyond the floats.
+            if (!std::isfinite(x[0] + x[1] + x[2]))
+                continue;
+            coordinates.push_back(x);
+            const std::array<float, 3> expected = referenceColour(k.lab, k.back, x);
+            for (std::size_t j = 0; j < 3; ++j)
+                doubleOnlyWrong += static_cast<float>(PlainBack(k).component(x, j)) != expected[j] ? 1 : 0;
+        }
+        EXPECT_EQ(wrongBack(k, coordinates), 0u) << k.name();
+        EXPECT_GT(doubleOnlyWrong, 0u) << k.name();
+        allDoubleOnlyWrong += doubleOnlyWrong;
+        all += coordinates.size();
+    }
+    std::cout << "the double-only evaluation gets " << allDoubleOnlyWrong << " of " << 3 * all
+              << " components wrong\n";
+}
+
 namespace {
 
 // Colours whose output lies within 2^-50 of a midpoint, as
