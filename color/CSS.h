@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// CSS colour text: parsed, serialised, and brought to a screen. Link
+/// `rgbcolor::css`; C++17.
 #ifndef RGBCOLOR_CSS_H
 #define RGBCOLOR_CSS_H
 

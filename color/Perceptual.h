@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// Oklab, CIELAB, their polar forms, HSL, HSV and HWB, colour
+/// differences, CSS's mixing and gamut mapping. Link `rgbcolor::color`; C++11.
 #ifndef RGBCOLOR_PERCEPTUAL_H
 #define RGBCOLOR_PERCEPTUAL_H
 

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// The linear RGB spaces and XYZ, conversions between them, and HDR10's
+/// 10-bit words. Link `rgbcolor::color`; C++11.
 #ifndef RGBCOLOR_PRIMARIES_H
 #define RGBCOLOR_PRIMARIES_H
 

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// `RGBColor`, its members, and the free operators on it: scalars on the
+/// left, negation, difference, `!=`, and stream output and input. Link
+/// `rgbcolor::color`; C++11.
 #ifndef RGBCOLOR_RGBCOLOR_H
 #define RGBCOLOR_RGBCOLOR_H
 

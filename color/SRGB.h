@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// The sRGB curve on floats, 8-bit sRGB codes for one colour and for
+/// rows and images of pixels, and luminance. Link `rgbcolor::color`; C++11.
 #ifndef RGBCOLOR_SRGB_H
 #define RGBCOLOR_SRGB_H
 

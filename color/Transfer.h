@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// The transfer curves of video and HDR (PQ, HLG, BT.1886, Adobe RGB,
+/// ProPhoto), and integer codes of 8 to 16 bits in any of them. Link
+/// `rgbcolor::color`; C++11.
 #ifndef RGBCOLOR_TRANSFER_H
 #define RGBCOLOR_TRANSFER_H
 

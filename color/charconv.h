@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// Colours as text and back, and 8-bit hex codes, without streams or
+/// allocation. Link `rgbcolor::charconv`; C++17.
 #ifndef RGBCOLOR_CHARCONV_H
 #define RGBCOLOR_CHARCONV_H
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// `fmt::formatter` for `RGBColor`. Link `rgbcolor::fmt`; {fmt} 9 or later.
 #ifndef RGBCOLOR_FMT_H
 #define RGBCOLOR_FMT_H
 

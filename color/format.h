@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+/// \file
+/// `std::formatter` for `RGBColor`. Link `rgbcolor::format`; C++20 with
+/// `std::format`.
 #ifndef RGBCOLOR_FORMAT_H
 #define RGBCOLOR_FORMAT_H
 
