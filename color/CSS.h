@@ -20,7 +20,9 @@ namespace rgbcolor {
 /// The form a CSS colour is given in: a named colour ("rebeccapurple"),
 /// "transparent", "currentcolor", a system colour keyword ("canvastext"),
 /// hex ("#0f08"), or one of the functions rgb() (and rgba()), hsl() (and
-/// hsla()), hwb(), lab(), lch(), oklab(), oklch() and color().
+/// hsla()), hwb(), lab(), lch(), oklab(), oklch() and color(). A hex
+/// colour serialises as rgb(), as browsers do; toHex() in
+/// <rgbcolor/charconv.h> writes "#rrggbb".
 enum class CSSForm {
     named,
     transparent,

@@ -12,9 +12,11 @@
 
 /// Colours in perceptual coordinates, and the differences between them. The
 /// coordinates are plain aggregates of three floats; hues are in degrees,
-/// in [0, 360). Each difference is the float nearest to the exact value of
-/// its definition on the given floats, ties to even, and the same on every
-/// processor and in any flush-to-zero mode.
+/// in [0, 360). Most results are the float nearest to the exact value of
+/// their definition on the given floats, ties to even; the polar forms' hue,
+/// a and b, deltaE2000() and fromHSL() are within an ulp of it, as each
+/// says. Every result is the same on every processor and in any
+/// flush-to-zero mode.
 namespace rgbcolor {
 
 /// Oklab, Björn Ottosson's perceptual space.
@@ -189,8 +191,9 @@ inline bool operator!=(const HWB& x, const HWB& y) noexcept
 //   ICC): chromaticity (0.3457, 0.3585), its XYZ (0.96429567..., 1,
 //   0.82510460...) exactly, reached from D65 by Bradford's adaptation.
 //   ICC's profiles round it to (0.9642, 1, 0.8249), which Little CMS uses,
-//   so its CIELAB differs from this in the fifth digit. White D65, as
-//   scikit-image and colour-science default to, takes D65 XYZ as it is.
+//   so its CIELAB differs from this in the fifth digit. White D65 takes
+//   D65's XYZ from its chromaticity, (0.95046, 1, 1.08906); scikit-image
+//   uses (0.95047, 1, 1.08883), so its CIELAB differs a little from this.
 //   Greys are exactly (L, 0, 0) under either white.
 // Colours beyond a gamut keep working: negative components give negative
 // LMS or t, whose real cube roots are taken. A NaN or infinite component,
@@ -216,6 +219,26 @@ RGBColor fromLab(const Lab& lab, Primaries to = Primaries::rec709, White white =
 LCh toLCh(const RGBColor& linear, Primaries from = Primaries::rec709, White white = White::D50) noexcept;
 /// fromLab() of toLab(lch).
 RGBColor fromLCh(const LCh& lch, Primaries to = Primaries::rec709, White white = White::D50) noexcept;
+/// toLab() of a linear Rec. 709 colour, relative to `white`.
+inline Lab toLab(const RGBColor& linear, White white) noexcept
+{
+    return toLab(linear, Primaries::rec709, white);
+}
+/// fromLab() into Rec. 709, relative to `white`.
+inline RGBColor fromLab(const Lab& lab, White white) noexcept
+{
+    return fromLab(lab, Primaries::rec709, white);
+}
+/// toLCh() of a linear Rec. 709 colour, relative to `white`.
+inline LCh toLCh(const RGBColor& linear, White white) noexcept
+{
+    return toLCh(linear, Primaries::rec709, white);
+}
+/// fromLCh() into Rec. 709, relative to `white`.
+inline RGBColor fromLCh(const LCh& lch, White white) noexcept
+{
+    return fromLCh(lch, Primaries::rec709, white);
+}
 
 /// toOklab() of `count` colours, as the one-colour form gives it. `out` may
 /// be `in`, written over; other overlaps give unspecified values. So for the

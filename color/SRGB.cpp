@@ -168,6 +168,16 @@ float rgbcolor::fromSRGB8(std::uint8_t code) noexcept
     return floatOf(decoded[code]);
 }
 
+std::array<std::uint8_t, 3> rgbcolor::toSRGB8(const RGBColor& linear) noexcept
+{
+    return {{code(linear.r), code(linear.g), code(linear.b)}};
+}
+
+RGBColor rgbcolor::fromSRGB8(const std::array<std::uint8_t, 3>& codes) noexcept
+{
+    return RGBColor(fromSRGB8(codes[0]), fromSRGB8(codes[1]), fromSRGB8(codes[2]));
+}
+
 void rgbcolor::toSRGB8(const RGBColor* colors, std::size_t count, std::uint8_t* bytes) noexcept
 {
     std::size_t i = 0;

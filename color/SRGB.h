@@ -7,6 +7,7 @@
 
 #include "RGBColor.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,11 @@ std::uint8_t toSRGB8(float linear) noexcept;
 /// The float nearest to d(`code` / 255), so that toSRGB8(fromSRGB8(k)) == k
 /// for every code k.
 float fromSRGB8(std::uint8_t code) noexcept;
+/// The codes of a linear colour's red, green and blue, each its toSRGB8.
+std::array<std::uint8_t, 3> toSRGB8(const RGBColor& linear) noexcept;
+/// The linear colour of three codes, red, green and blue, each component
+/// the fromSRGB8 of its code.
+RGBColor fromSRGB8(const std::array<std::uint8_t, 3>& codes) noexcept;
 /// Writes 3 `count` bytes to `bytes`, red, green and blue for each colour in
 /// turn, each the toSRGB8 of its component: one row of an RGB8 image. The
 /// colours and the bytes must not overlap, here and in the rows and images

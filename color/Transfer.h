@@ -132,8 +132,8 @@ std::uint16_t toCode(float linear, CodeFormat format) noexcept;
 float fromCode(std::uint16_t code, CodeFormat format) noexcept;
 /// Writes 3 `count` codes, red, green and blue of each colour in turn, each
 /// the toCode of its component. A format's first row of one colour or more
-/// makes its tables, measured at 0.4 ms for 8-bit sRGB and 20 to 60 ms for
-/// 16 bits. The colours and the codes must not overlap.
+/// makes its tables, measured at 0.4 ms for 8-bit sRGB and, at 16 bits,
+/// about 60 ms for PQ and 17 ms for HLG. The colours and the codes must not overlap.
 void toCodes(const RGBColor* colors, std::size_t count, std::uint16_t* codes, CodeFormat format) noexcept;
 /// Reads 3 `count` codes into `count` colours, each component the fromCode
 /// of its code, with the tables of toCodes. The codes and the colours must

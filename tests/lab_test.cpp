@@ -192,8 +192,7 @@ void printInputs(const Matrix3& m, const char* indent)
 // first derivation.
 void printPerceptual()
 {
-    std::printf(
-        "// SPDX-License-Identifier: MIT\n// Made by rgbcolor_primaries_test --print-perceptual.\n\n");
+    std::printf("// SPDX-License-Identifier: MIT\n// Made by rgbcolor_lab_test --print-perceptual.\n\n");
     std::printf("// Linear RGB of each space, in the order of Primaries, to LMS.\n");
     std::printf("const Inputs oklabInputs[%zu] = {\n", spaceCount);
     for (std::size_t k = 0; k < spaceCount; ++k) {
@@ -1364,6 +1363,15 @@ TEST(Perceptual, ExtendedRangeKeepsWorking)
                     rgbcolor::toOkLCh(rgbcolor::toOklab(c, Primaries::displayP3)));
         EXPECT_TRUE(rgbcolor::toLCh(c, Primaries::rec2020, White::D65) ==
                     rgbcolor::toLCh(rgbcolor::toLab(c, Primaries::rec2020, White::D65)));
+        // A white alone takes Rec. 709.
+        const Lab lab = rgbcolor::toLab(c, White::D65);
+        EXPECT_TRUE(lab == rgbcolor::toLab(c, Primaries::rec709, White::D65));
+        EXPECT_TRUE(rgbcolor::toLCh(c, White::D65) == rgbcolor::toLCh(c, Primaries::rec709, White::D65));
+        EXPECT_TRUE(rgbcolor::fromLab(lab, White::D65) ==
+                    rgbcolor::fromLab(lab, Primaries::rec709, White::D65));
+        const rgbcolor::LCh lch = rgbcolor::toLCh(lab);
+        EXPECT_TRUE(rgbcolor::fromLCh(lch, White::D65) ==
+                    rgbcolor::fromLCh(lch, Primaries::rec709, White::D65));
     }
 }
 

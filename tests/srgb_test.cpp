@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -187,6 +188,22 @@ TEST(SRGB8, RowsGiveTheOneValueResults)
     // No colours: nothing is written.
     rgbcolor::toSRGB8(colors.data(), 0, row.data() + 1);
     EXPECT_EQ(row[1], 188);
+}
+
+TEST(SRGB8, OneColourTakesEachComponentsCode)
+{
+    for (const RGBColor& c :
+         {RGBColor(0.0f, 0.5f, 1.0f), RGBColor(-1.0f, nan, inf), RGBColor(0.2158605f, 2.0f, 0.001f)}) {
+        SCOPED_TRACE(text(c));
+        const std::array<std::uint8_t, 3> codes = rgbcolor::toSRGB8(c);
+        EXPECT_EQ(codes[0], rgbcolor::toSRGB8(c.r));
+        EXPECT_EQ(codes[1], rgbcolor::toSRGB8(c.g));
+        EXPECT_EQ(codes[2], rgbcolor::toSRGB8(c.b));
+        const RGBColor back = rgbcolor::fromSRGB8(codes);
+        EXPECT_EQ(bits(back.r), bits(rgbcolor::fromSRGB8(codes[0])));
+        EXPECT_EQ(bits(back.g), bits(rgbcolor::fromSRGB8(codes[1])));
+        EXPECT_EQ(bits(back.b), bits(rgbcolor::fromSRGB8(codes[2])));
+    }
 }
 
 // Each layout's byte offsets of red, green, blue and alpha, and its size.
