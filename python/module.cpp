@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: MIT
+// rgbcolor._rgbcolor: the library's functions on buffers of numpy arrays
+// that the package's Python side has made C-contiguous, of the right type
+// and of matching sizes. Each array function is a row of the library's,
+// run with the GIL released, so that other Python threads run meanwhile.
+#include <rgbcolor/CSS.h>
+#include <rgbcolor/Perceptual.h>
+#include <rgbcolor/Primaries.h>
+#include <rgbcolor/SRGB.h>
+#include <rgbcolor/Transfer.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+using rgbcolor::Primaries;
+using rgbcolor::White;
+
+// A C-contiguous array of T, as the Python side hands it over.
+template <class T>
+using Array = py::array_t<T, py::array::c_style>;
+
+// Values of three floats in a row: the library's colours, coordinates and
+// polar forms.
+template <class Value>
+std::vector<Value> valuesOf(const Array<float>& in)
+{
+    const std::size_t count = static_cast<std::size_t>(in.size()) / 3;
+    const float* f = in.data();
+    std::vector<Value> values;
+    values.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(Value{f[3 * i], f[3 * i + 1], f[3 * i + 2]});
+    return values;
+}
+
+// The three floats of a value: the library's coordinates are plain
+// aggregates of three; a colour has its members.
+template <class Value>
+void floatsOf(const Value& v, float* f)
+{
+    static_assert(std::is_trivially_copyable<Value>::value && sizeof(Value) == 3 * sizeof(float),
+                  "a value is three floats");
+    std::memcpy(f, &v, 3 * sizeof(float));
+}
+
+void floatsOf(const RGBColor& c, float* f)
+{
+    f[0] = c.r;
+    f[1] = c.g;
+    f[2] = c.b;
+}
+
+// The floats of each value, written to `out` in order.
+template <class Value>
+void write(const std::vector<Value>& values, Array<float>& out)
+{
+    float* f = out.mutable_data();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        floatsOf(values[i], f + 3 * i);
+}
+
+// out = row(in) for rows of three floats to three floats, without the GIL.
+// Coordinates are plain aggregates of floats, which numpy's buffer holds
+// as it is; colours are made and read member by member.
+template <class In, class Out, class Row>
+void rows(const Array<float>& in, Array<float>& out, Row row)
+{
+    const auto n = static_cast<std::size_t>(in.size()) / 3;
+    constexpr bool plainIn = std::is_trivially_copyable<In>::value && sizeof(In) == 3 * sizeof(float);
+    constexpr bool plainOut = std::is_trivially_copyable<Out>::value && sizeof(Out) == 3 * sizeof(float);
+    std::vector<In> values;
+    if (!plainIn)
+        values = valuesOf<In>(in);
+    const In* from = plainIn ? reinterpret_cast<const In*>(in.data()) : values.data();
+    std::vector<Out> results(plainOut ? 0 : n);
+    Out* to = plainOut ? reinterpret_cast<Out*>(out.mutable_data()) : results.data();
+    {
+        py::gil_scoped_release release;
+        row(from, n, to);
+    }
+    if (!plainOut)
+        write(results, out);
+}
+
+// out = f(in) float by float, without the GIL.
+template <class F>
+void floats(const Array<float>& in, Array<float>& out, F f)
+{
+    const float* x = in.data();
+    float* y = out.mutable_data();
+    const auto n = static_cast<std::size_t>(in.size());
+    py::gil_scoped_release release;
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = f(x[i]);
+}
+
+Primaries primaries(int p)
+{
+    return static_cast<Primaries>(p);
+}
+
+White white(int w)
+{
+    return static_cast<White>(w);
+}
+
+float (*encoder(int transfer))(float) noexcept
+{
+    switch (static_cast<rgbcolor::Transfer>(transfer)) {
+    case rgbcolor::Transfer::sRGB:
+        return rgbcolor::encodeSRGB;
+    case rgbcolor::Transfer::BT1886:
+        return rgbcolor::encodeBT1886;
+    case rgbcolor::Transfer::PQ:
+        return rgbcolor::encodePQ;
+    case rgbcolor::Transfer::HLG:
+        return rgbcolor::encodeHLG;
+    case rgbcolor::Transfer::A98:
+        return rgbcolor::encodeA98;
+    case rgbcolor::Transfer::ProPhoto:
+        return rgbcolor::encodeProPhoto;
+    }
+    throw std::invalid_argument("not a transfer curve");
+}
+
+float (*decoder(int transfer))(float) noexcept
+{
+    switch (static_cast<rgbcolor::Transfer>(transfer)) {
+    case rgbcolor::Transfer::sRGB:
+        return rgbcolor::decodeSRGB;
+    case rgbcolor::Transfer::BT1886:
+        return rgbcolor::decodeBT1886;
+    case rgbcolor::Transfer::PQ:
+        return rgbcolor::decodePQ;
+    case rgbcolor::Transfer::HLG:
+        return rgbcolor::decodeHLG;
+    case rgbcolor::Transfer::A98:
+        return rgbcolor::decodeA98;
+    case rgbcolor::Transfer::ProPhoto:
+        return rgbcolor::decodeProPhoto;
+    }
+    throw std::invalid_argument("not a transfer curve");
+}
+
+rgbcolor::CodeFormat format(int transfer, int bits, int range)
+{
+    return {static_cast<rgbcolor::Transfer>(transfer), bits, static_cast<rgbcolor::Range>(range)};
+}
+
+// The C++ text form of a colour without its line end.
+std::string textOf(const RGBColor& c)
+{
+    std::ostringstream s;
+    s << c;
+    std::string t = s.str();
+    if (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    return t;
+}
+
+} // namespace
+
+PYBIND11_MODULE(_rgbcolor, m)
+{
+    m.doc() = "The rgbcolor library's functions on C-contiguous buffers; use the rgbcolor package.";
+    m.attr("__version__") = RGBCOLOR_VERSION;
+
+    py::class_<RGBColor>(
+        m, "RGBColor",
+        "A colour as three float32 intensities, r, g and b, never clamped: RGBColor() is black,\n"
+        "RGBColor(c) a grey, RGBColor(r, g, b) the colour. + adds component by component,\n"
+        "powc(e) raises each component to e, == compares exactly, and str() is the C++ text\n"
+        "form without its line end: str(RGBColor(1.5, 1, 1.2)) == '(1.5,1,1.2)'.")
+        .def(py::init<>())
+        .def(py::init<float>(), py::arg("c"))
+        .def(py::init<float, float, float>(), py::arg("r"), py::arg("g"), py::arg("b"))
+        .def_readwrite("r", &RGBColor::r)
+        .def_readwrite("g", &RGBColor::g)
+        .def_readwrite("b", &RGBColor::b)
+        .def("__add__", [](const RGBColor& a, const RGBColor& b) { return a + b; })
+        .def("__eq__", [](const RGBColor& a, const RGBColor& b) { return a == b; })
+        .def("__ne__", [](const RGBColor& a, const RGBColor& b) { return !(a == b); })
+        .def("powc", &RGBColor::powc, py::arg("e"), "Each component raised to the power e.")
+        .def("__str__", textOf)
+        .def("__repr__", [](const RGBColor& c) { return "RGBColor" + textOf(c); })
+        .def(py::pickle([](const RGBColor& c) { return py::make_tuple(c.r, c.g, c.b); },
+                        [](const py::tuple& t) {
+                            return RGBColor(t[0].cast<float>(), t[1].cast<float>(), t[2].cast<float>());
+                        }));
+
+    // The enumerations' names in the order of their values, which the
+    // package makes Python enumerations of.
+    m.attr("enumerations") = py::dict(
+        py::arg("Primaries") =
+            py::make_tuple("rec709", "displayP3", "rec2020", "acesCG", "xyz", "a98", "proPhoto", "xyzD50"),
+        py::arg("Transfer") = py::make_tuple("sRGB", "BT1886", "PQ", "HLG", "A98", "ProPhoto"),
+        py::arg("Range") = py::make_tuple("full", "narrow"), py::arg("White") = py::make_tuple("D50", "D65"),
+        py::arg("MixSpace") = py::make_tuple("srgb", "srgbLinear", "oklab", "oklch", "lab", "lch", "hsl",
+                                             "hwb", "xyzD65", "xyzD50"),
+        py::arg("HueInterpolation") = py::make_tuple("shorter", "longer", "increasing", "decreasing"),
+        py::arg("CSSForm") = py::make_tuple("named", "transparent", "currentColor", "system", "hex", "rgb",
+                                            "hsl", "hwb", "lab", "lch", "oklab", "oklch", "color"),
+        py::arg("CSSSpace") = py::make_tuple("srgb", "srgbLinear", "displayP3", "a98", "proPhoto", "rec2020",
+                                             "xyzD50", "xyzD65", "displayP3Linear"));
+
+    m.def("encode", [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, encoder(t)); });
+    m.def("decode", [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, decoder(t)); });
+
+    m.def("to_srgb8", [](const Array<float>& in, Array<std::uint8_t>& out) {
+        const std::vector<RGBColor> c = valuesOf<RGBColor>(in);
+        py::gil_scoped_release release;
+        rgbcolor::toSRGB8(c.data(), c.size(), out.mutable_data());
+    });
+    m.def("from_srgb8", [](const Array<std::uint8_t>& in, Array<float>& out) {
+        std::vector<RGBColor> c(static_cast<std::size_t>(in.size()) / 3);
+        {
+            py::gil_scoped_release release;
+            rgbcolor::fromSRGB8(in.data(), c.size(), c.data());
+        }
+        write(c, out);
+    });
+    m.def("to_code", [](const Array<float>& in, Array<std::uint16_t>& out, int t, int bits, int range) {
+        const std::vector<RGBColor> c = valuesOf<RGBColor>(in);
+        py::gil_scoped_release release;
+        rgbcolor::toCodes(c.data(), c.size(), out.mutable_data(), format(t, bits, range));
+    });
+    m.def("from_code", [](const Array<std::uint16_t>& in, Array<float>& out, int t, int bits, int range) {
+        std::vector<RGBColor> c(static_cast<std::size_t>(in.size()) / 3);
+        {
+            py::gil_scoped_release release;
+            rgbcolor::fromCodes(in.data(), c.size(), c.data(), format(t, bits, range));
+        }
+        write(c, out);
+    });
+    m.def("to_hdr10", [](const Array<float>& in, Array<std::uint32_t>& out, int from, float nits) {
+        const std::vector<RGBColor> c = valuesOf<RGBColor>(in);
+        py::gil_scoped_release release;
+        rgbcolor::toHDR10(c.data(), c.size(), out.mutable_data(), primaries(from), nits);
+    });
+    m.def("from_hdr10", [](const Array<std::uint32_t>& in, Array<float>& out, int to, float nits) {
+        std::vector<RGBColor> c(static_cast<std::size_t>(in.size()));
+        {
+            py::gil_scoped_release release;
+            rgbcolor::fromHDR10(in.data(), c.size(), c.data(), primaries(to), nits);
+        }
+        write(c, out);
+    });
+
+    m.def("convert", [](const Array<float>& in, Array<float>& out, int from, int to) {
+        rows<RGBColor, RGBColor>(in, out, [=](const RGBColor* i, std::size_t n, RGBColor* o) {
+            rgbcolor::convert(i, n, o, primaries(from), primaries(to));
+        });
+    });
+    m.def("to_gamut", [](const Array<float>& in, Array<float>& out, int from, int to) {
+        rows<RGBColor, RGBColor>(in, out, [=](const RGBColor* i, std::size_t n, RGBColor* o) {
+            rgbcolor::toGamut(i, n, o, primaries(from), primaries(to));
+        });
+    });
+    m.def("to_oklab", [](const Array<float>& in, Array<float>& out, int p) {
+        rows<RGBColor, rgbcolor::Oklab>(in, out, [=](const RGBColor* i, std::size_t n, rgbcolor::Oklab* o) {
+            rgbcolor::toOklab(i, n, o, primaries(p));
+        });
+    });
+    m.def("from_oklab", [](const Array<float>& in, Array<float>& out, int p) {
+        rows<rgbcolor::Oklab, RGBColor>(in, out, [=](const rgbcolor::Oklab* i, std::size_t n, RGBColor* o) {
+            rgbcolor::fromOklab(i, n, o, primaries(p));
+        });
+    });
+    m.def("to_oklch", [](const Array<float>& in, Array<float>& out, int p) {
+        rows<RGBColor, rgbcolor::OkLCh>(in, out, [=](const RGBColor* i, std::size_t n, rgbcolor::OkLCh* o) {
+            rgbcolor::toOkLCh(i, n, o, primaries(p));
+        });
+    });
+    m.def("from_oklch", [](const Array<float>& in, Array<float>& out, int p) {
+        rows<rgbcolor::OkLCh, RGBColor>(in, out, [=](const rgbcolor::OkLCh* i, std::size_t n, RGBColor* o) {
+            rgbcolor::fromOkLCh(i, n, o, primaries(p));
+        });
+    });
+    m.def("to_lab", [](const Array<float>& in, Array<float>& out, int p, int w) {
+        rows<RGBColor, rgbcolor::Lab>(in, out, [=](const RGBColor* i, std::size_t n, rgbcolor::Lab* o) {
+            rgbcolor::toLab(i, n, o, primaries(p), white(w));
+        });
+    });
+    m.def("from_lab", [](const Array<float>& in, Array<float>& out, int p, int w) {
+        rows<rgbcolor::Lab, RGBColor>(in, out, [=](const rgbcolor::Lab* i, std::size_t n, RGBColor* o) {
+            rgbcolor::fromLab(i, n, o, primaries(p), white(w));
+        });
+    });
+    m.def("to_lch", [](const Array<float>& in, Array<float>& out, int p, int w) {
+        rows<RGBColor, rgbcolor::LCh>(in, out, [=](const RGBColor* i, std::size_t n, rgbcolor::LCh* o) {
+            rgbcolor::toLCh(i, n, o, primaries(p), white(w));
+        });
+    });
+    m.def("from_lch", [](const Array<float>& in, Array<float>& out, int p, int w) {
+        rows<rgbcolor::LCh, RGBColor>(in, out, [=](const rgbcolor::LCh* i, std::size_t n, RGBColor* o) {
+            rgbcolor::fromLCh(i, n, o, primaries(p), white(w));
+        });
+    });
+    m.def("to_hsl", [](const Array<float>& in, Array<float>& out) {
+        rows<RGBColor, rgbcolor::HSL>(
+            in, out, [](const RGBColor* i, std::size_t n, rgbcolor::HSL* o) { rgbcolor::toHSL(i, n, o); });
+    });
+    m.def("from_hsl", [](const Array<float>& in, Array<float>& out) {
+        rows<rgbcolor::HSL, RGBColor>(
+            in, out, [](const rgbcolor::HSL* i, std::size_t n, RGBColor* o) { rgbcolor::fromHSL(i, n, o); });
+    });
+    m.def("to_hsv", [](const Array<float>& in, Array<float>& out) {
+        rows<RGBColor, rgbcolor::HSV>(
+            in, out, [](const RGBColor* i, std::size_t n, rgbcolor::HSV* o) { rgbcolor::toHSV(i, n, o); });
+    });
+    m.def("from_hsv", [](const Array<float>& in, Array<float>& out) {
+        rows<rgbcolor::HSV, RGBColor>(
+            in, out, [](const rgbcolor::HSV* i, std::size_t n, RGBColor* o) { rgbcolor::fromHSV(i, n, o); });
+    });
+    m.def("to_hwb", [](const Array<float>& in, Array<float>& out) {
+        rows<RGBColor, rgbcolor::HWB>(
+            in, out, [](const RGBColor* i, std::size_t n, rgbcolor::HWB* o) { rgbcolor::toHWB(i, n, o); });
+    });
+    m.def("from_hwb", [](const Array<float>& in, Array<float>& out) {
+        rows<rgbcolor::HWB, RGBColor>(
+            in, out, [](const rgbcolor::HWB* i, std::size_t n, RGBColor* o) { rgbcolor::fromHWB(i, n, o); });
+    });
+    m.def("delta_e",
+          [](const Array<float>& a, const Array<float>& b, Array<float>& out, const std::string& kind) {
+              if (kind == "ok") {
+                  const std::vector<rgbcolor::Oklab> x = valuesOf<rgbcolor::Oklab>(a);
+                  const std::vector<rgbcolor::Oklab> y = valuesOf<rgbcolor::Oklab>(b);
+                  py::gil_scoped_release release;
+                  rgbcolor::deltaEOK(x.data(), y.data(), x.size(), out.mutable_data());
+                  return;
+              }
+              const std::vector<rgbcolor::Lab> x = valuesOf<rgbcolor::Lab>(a);
+              const std::vector<rgbcolor::Lab> y = valuesOf<rgbcolor::Lab>(b);
+              py::gil_scoped_release release;
+              if (kind == "76")
+                  rgbcolor::deltaE76(x.data(), y.data(), x.size(), out.mutable_data());
+              else
+                  rgbcolor::deltaE2000(x.data(), y.data(), x.size(), out.mutable_data());
+          });
+    m.def("mix", [](const Array<float>& a, const Array<float>& b, const Array<float>& t, Array<float>& out,
+                    int space, int hue) {
+        const std::vector<RGBColor> x = valuesOf<RGBColor>(a);
+        const std::vector<RGBColor> y = valuesOf<RGBColor>(b);
+        std::vector<RGBColor> r(x.size());
+        const float* w = t.data();
+        {
+            py::gil_scoped_release release;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                r[i] = rgbcolor::mix(x[i], y[i], w[i], static_cast<rgbcolor::MixSpace>(space),
+                                     static_cast<rgbcolor::HueInterpolation>(hue));
+        }
+        write(r, out);
+    });
+
+    py::class_<rgbcolor::CSSColor>(
+        m, "CSSColor",
+        "A parsed CSS colour: its form, a color() function's space, the keyword of a\n"
+        "keyword form, its three components in the form's reference ranges, alpha, and\n"
+        "which of the four were `none`. to_css() and to_computed_css() serialise it as\n"
+        "browsers do; to_linear() and to_display() give its light.")
+        .def_property_readonly("_form", [](const rgbcolor::CSSColor& c) { return static_cast<int>(c.form); })
+        .def_property_readonly("_space",
+                               [](const rgbcolor::CSSColor& c) { return static_cast<int>(c.space); })
+        .def_property_readonly("keyword", [](const rgbcolor::CSSColor& c) { return std::string(c.keyword); })
+        .def_property_readonly("components",
+                               [](const rgbcolor::CSSColor& c) {
+                                   return py::make_tuple(c.components[0], c.components[1], c.components[2]);
+                               })
+        .def_readonly("alpha", &rgbcolor::CSSColor::alpha)
+        .def_property_readonly("none",
+                               [](const rgbcolor::CSSColor& c) {
+                                   return py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]);
+                               })
+        .def(
+            "to_css", [](const rgbcolor::CSSColor& c) { return rgbcolor::toCSS(c); },
+            "The specified value as browsers serialise it.")
+        .def(
+            "to_computed_css", [](const rgbcolor::CSSColor& c) { return rgbcolor::toComputedCSS(c); },
+            "The computed value as browsers serialise it.")
+        .def("_to_linear",
+             [](const rgbcolor::CSSColor& c, int p) { return rgbcolor::toLinear(c, primaries(p)); })
+        .def("_to_display",
+             [](const rgbcolor::CSSColor& c, int p) { return rgbcolor::toDisplay(c, primaries(p)); })
+        .def("__eq__", [](const rgbcolor::CSSColor& a, const rgbcolor::CSSColor& b) { return a == b; })
+        .def("__repr__",
+             [](const rgbcolor::CSSColor& c) { return "parse_css('" + rgbcolor::toCSS(c) + "')"; });
+    m.def("parse_css", [](const std::string& text) -> py::object {
+        const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(text);
+        if (!c)
+            return py::none();
+        return py::cast(*c);
+    });
+    m.def("css_color", [](const RGBColor& linear, int form, int space) {
+        return rgbcolor::cssColor(linear, static_cast<rgbcolor::CSSForm>(form),
+                                  static_cast<rgbcolor::CSSSpace>(space));
+    });
+    m.def("parse_css_many",
+          [](const std::vector<std::string>& texts, Array<float>& linear, Array<float>& alpha, int p) {
+              float* l = linear.mutable_data();
+              float* a = alpha.mutable_data();
+              const float nan = std::numeric_limits<float>::quiet_NaN();
+              py::gil_scoped_release release;
+              for (std::size_t i = 0; i < texts.size(); ++i) {
+                  const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(texts[i]);
+                  const RGBColor v = c ? rgbcolor::toLinear(*c, primaries(p)) : RGBColor(nan);
+                  l[3 * i] = v.r;
+                  l[3 * i + 1] = v.g;
+                  l[3 * i + 2] = v.b;
+                  a[i] = c ? c->alpha : nan;
+              }
+          });
+}
