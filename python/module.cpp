@@ -398,6 +398,35 @@ PYBIND11_MODULE(_rgbcolor, m)
         .def("_to_display",
              [](const rgbcolor::CSSColor& c, int p) { return rgbcolor::toDisplay(c, primaries(p)); })
         .def("__eq__", [](const rgbcolor::CSSColor& a, const rgbcolor::CSSColor& b) { return a == b; })
+        .def(py::pickle(
+            [](const rgbcolor::CSSColor& c) {
+                return py::make_tuple(static_cast<int>(c.form), static_cast<int>(c.space),
+                                      std::string(c.keyword),
+                                      py::make_tuple(c.components[0], c.components[1], c.components[2]),
+                                      c.alpha, py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]));
+            },
+            [](const py::tuple& t) {
+                rgbcolor::CSSColor c;
+                c.form = static_cast<rgbcolor::CSSForm>(t[0].cast<int>());
+                c.space = static_cast<rgbcolor::CSSSpace>(t[1].cast<int>());
+                // The keyword is a view of the library's own text: found
+                // again by parsing it.
+                const std::string keyword = t[2].cast<std::string>();
+                if (!keyword.empty()) {
+                    const std::optional<rgbcolor::CSSColor> k = rgbcolor::parseCSSColor(keyword);
+                    if (!k || k->keyword != keyword)
+                        throw py::value_error("not a CSS keyword: " + keyword);
+                    c.keyword = k->keyword;
+                }
+                const py::tuple components = t[3].cast<py::tuple>();
+                const py::tuple none = t[5].cast<py::tuple>();
+                for (std::size_t i = 0; i < 3; ++i)
+                    c.components[i] = components[i].cast<float>();
+                c.alpha = t[4].cast<float>();
+                for (std::size_t i = 0; i < 4; ++i)
+                    c.none[i] = none[i].cast<bool>();
+                return c;
+            }))
         .def("__repr__",
              [](const rgbcolor::CSSColor& c) { return "parse_css('" + rgbcolor::toCSS(c) + "')"; });
     m.def("parse_css", [](const std::string& text) -> py::object {

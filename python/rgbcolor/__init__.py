@@ -5,7 +5,8 @@ C++ library's.
 Every array function takes any array-like whose last axis is 3 (a colour or
 coordinates), of any leading shape: non-contiguous, Fortran-ordered or
 zero-size arrays too. This is a float32 library: float32 input is computed
-as it is, other real types are converted to float32 first, and results are
+as it is, other real types are rounded to float32 first (values beyond its
+range to infinities), and results are
 float32 (uint8, uint16 and uint32 for codes). `out=`, where given, is
 written and returned: a writeable array of the result's shape and type.
 Each enumeration parameter takes the enumerator or its name as a string.
@@ -68,7 +69,9 @@ def _floats(x, name):
     a = _np.asarray(x)
     if a.dtype.kind not in "biuf":
         raise TypeError(f"{name} must hold real numbers, not {a.dtype}")
-    return _np.ascontiguousarray(a, dtype=_np.float32)
+    # A value beyond float32's range becomes an infinity, as rounding has it.
+    with _np.errstate(over="ignore"):
+        return _np.ascontiguousarray(a, dtype=_np.float32)
 
 
 def _codes(x, dtype, name):

@@ -175,3 +175,68 @@ def test_stubs_name_what_the_package_has():
         if members:  # an enumeration: the same names in the same order
             assert list(getattr(rc, name).__members__) == members, name
     assert (Path(rc.__file__).parent / "py.typed").exists()
+
+
+def test_css_colours_pickle():
+    for text in ["RebeccaPurple", "canvastext", "currentcolor", "lab(50 none 20 / 0.25)", "color(display-p3 1 0 0)"]:
+        c = rc.parse_css(text)
+        back = pickle.loads(pickle.dumps(c))
+        assert back == c and back.to_css() == c.to_css() and back.keyword == c.keyword
+
+
+def test_threads_give_one_calls_bytes(colours):
+    from concurrent.futures import ThreadPoolExecutor
+    image = np.tile(colours, (200, 1))
+    whole = rc.to_lab(image, white="D65")
+    with ThreadPoolExecutor(4) as pool:
+        parts = list(pool.map(lambda chunk: rc.to_lab(chunk, white="D65"), np.array_split(image, 8)))
+    assert np.concatenate(parts).tobytes() == whole.tobytes()
+
+
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")
+def test_dask_maps_blocks_on_threads_and_worker_processes(colours):
+    da = pytest.importorskip("dask.array")
+    distributed = pytest.importorskip("distributed")
+    image = np.tile(colours, (40, 1)).reshape(200, 120, 3)
+    expected = rc.to_oklab(image, "displayP3").tobytes()
+    blocks = da.from_array(image, chunks=(50, 60, 3)).map_blocks(rc.to_oklab, "displayP3", dtype=np.float32)
+    assert blocks.compute(scheduler="threads").tobytes() == expected
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        assert client.compute(blocks).result().tobytes() == expected
+        parsed = client.submit(rc.parse_css, "oklch(0.7 0.1 200)").result()
+        assert parsed.to_css() == "oklch(0.7 0.1 200)"
+
+
+hypothesis = pytest.importorskip("hypothesis")
+from hypothesis import given, settings, strategies as st  # noqa: E402
+from hypothesis.extra import numpy as hnp  # noqa: E402
+
+ROWS = [rc.to_oklab, rc.from_lab, rc.to_hsv, rc.from_hwb, lambda x: rc.convert(x, "acesCG", "xyzD50"),
+        rc.decode_srgb, lambda x: rc.to_code(x, "HLG", 12, "narrow"), rc.to_srgb8]
+
+
+@st.composite
+def arrays(draw):
+    """Arrays of any real type, shape and layout, a last axis of 3, and
+    values of every kind."""
+    dtype = draw(st.sampled_from([np.float32, np.float64, np.int16, np.uint8, np.bool_]))
+    shape = tuple(draw(st.lists(st.integers(0, 4), max_size=3))) + (3,)
+    a = draw(hnp.arrays(dtype, shape))
+    if a.ndim > 1 and draw(st.booleans()):
+        a = np.asfortranarray(a)
+    if draw(st.booleans()):
+        a = a[..., ::-1]
+    if a.ndim > 1 and a.shape[0] > 1 and draw(st.booleans()):
+        a = a[::2]
+    return a
+
+
+@settings(max_examples=300, deadline=None)
+@given(arrays(), st.sampled_from(range(len(ROWS))))
+def test_any_array_gives_the_bytes_of_its_contiguous_float32(a, k):
+    f = ROWS[k]
+    got = f(a)
+    with np.errstate(over="ignore"):
+        plain = f(np.ascontiguousarray(a, dtype=np.float32))
+    assert got.shape == a.shape and got.tobytes() == plain.tobytes()
