@@ -35,13 +35,19 @@ using rgbcolor::White;
 template <class T>
 using Array = py::array_t<T, py::array::c_style>;
 
-// Values of three floats in a row: the library's colours, coordinates and
-// polar forms.
-template <class Value>
-std::vector<Value> valuesOf(const Array<float>& in)
+// The number of values of three elements that an array holds.
+template <class T>
+std::size_t triples(const Array<T>& a)
 {
-    const std::size_t count = static_cast<std::size_t>(in.size()) / 3;
-    const float* f = in.data();
+    return static_cast<std::size_t>(a.size()) / 3;
+}
+
+// `count` values of three floats from f: the library's colours,
+// coordinates or polar forms. Without the GIL, as every step on the
+// buffers' contents here: their pointers are taken while it is held.
+template <class Value>
+std::vector<Value> valuesOf(const float* f, std::size_t count)
+{
     std::vector<Value> values;
     values.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -66,11 +72,10 @@ void floatsOf(const RGBColor& c, float* f)
     f[2] = c.b;
 }
 
-// The floats of each value, written to `out` in order.
+// The floats of each value, written to f in order.
 template <class Value>
-void write(const std::vector<Value>& values, Array<float>& out)
+void write(const std::vector<Value>& values, float* f)
 {
-    float* f = out.mutable_data();
     for (std::size_t i = 0; i < values.size(); ++i)
         floatsOf(values[i], f + 3 * i);
 }
@@ -81,21 +86,21 @@ void write(const std::vector<Value>& values, Array<float>& out)
 template <class In, class Out, class Row>
 void rows(const Array<float>& in, Array<float>& out, Row row)
 {
-    const auto n = static_cast<std::size_t>(in.size()) / 3;
+    const std::size_t n = triples(in);
+    const float* src = in.data();
+    float* dst = out.mutable_data();
     constexpr bool plainIn = std::is_trivially_copyable<In>::value && sizeof(In) == 3 * sizeof(float);
     constexpr bool plainOut = std::is_trivially_copyable<Out>::value && sizeof(Out) == 3 * sizeof(float);
+    py::gil_scoped_release release;
     std::vector<In> values;
     if (!plainIn)
-        values = valuesOf<In>(in);
-    const In* from = plainIn ? reinterpret_cast<const In*>(in.data()) : values.data();
+        values = valuesOf<In>(src, n);
+    const In* from = plainIn ? reinterpret_cast<const In*>(src) : values.data();
     std::vector<Out> results(plainOut ? 0 : n);
-    Out* to = plainOut ? reinterpret_cast<Out*>(out.mutable_data()) : results.data();
-    {
-        py::gil_scoped_release release;
-        row(from, n, to);
-    }
+    Out* to = plainOut ? reinterpret_cast<Out*>(dst) : results.data();
+    row(from, n, to);
     if (!plainOut)
-        write(results, out);
+        write(results, dst);
 }
 
 // out = f(in) float by float, without the GIL.
@@ -223,43 +228,50 @@ PYBIND11_MODULE(_rgbcolor, m)
     m.def("decode", [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, decoder(t)); });
 
     m.def("to_srgb8", [](const Array<float>& in, Array<std::uint8_t>& out) {
-        const std::vector<RGBColor> c = valuesOf<RGBColor>(in);
+        const float* src = in.data();
+        std::uint8_t* dst = out.mutable_data();
         py::gil_scoped_release release;
-        rgbcolor::toSRGB8(c.data(), c.size(), out.mutable_data());
+        const std::vector<RGBColor> c = valuesOf<RGBColor>(src, triples(in));
+        rgbcolor::toSRGB8(c.data(), c.size(), dst);
     });
     m.def("from_srgb8", [](const Array<std::uint8_t>& in, Array<float>& out) {
-        std::vector<RGBColor> c(static_cast<std::size_t>(in.size()) / 3);
-        {
-            py::gil_scoped_release release;
-            rgbcolor::fromSRGB8(in.data(), c.size(), c.data());
-        }
-        write(c, out);
+        const std::uint8_t* src = in.data();
+        float* dst = out.mutable_data();
+        py::gil_scoped_release release;
+        std::vector<RGBColor> c(triples(in));
+        rgbcolor::fromSRGB8(src, c.size(), c.data());
+        write(c, dst);
     });
     m.def("to_code", [](const Array<float>& in, Array<std::uint16_t>& out, int t, int bits, int range) {
-        const std::vector<RGBColor> c = valuesOf<RGBColor>(in);
+        const float* src = in.data();
+        std::uint16_t* dst = out.mutable_data();
         py::gil_scoped_release release;
-        rgbcolor::toCodes(c.data(), c.size(), out.mutable_data(), format(t, bits, range));
+        const std::vector<RGBColor> c = valuesOf<RGBColor>(src, triples(in));
+        rgbcolor::toCodes(c.data(), c.size(), dst, format(t, bits, range));
     });
     m.def("from_code", [](const Array<std::uint16_t>& in, Array<float>& out, int t, int bits, int range) {
-        std::vector<RGBColor> c(static_cast<std::size_t>(in.size()) / 3);
-        {
-            py::gil_scoped_release release;
-            rgbcolor::fromCodes(in.data(), c.size(), c.data(), format(t, bits, range));
-        }
-        write(c, out);
+        const std::uint16_t* src = in.data();
+        float* dst = out.mutable_data();
+        py::gil_scoped_release release;
+        std::vector<RGBColor> c(triples(in));
+        rgbcolor::fromCodes(src, c.size(), c.data(), format(t, bits, range));
+        write(c, dst);
     });
     m.def("to_hdr10", [](const Array<float>& in, Array<std::uint32_t>& out, int from, float nits) {
-        const std::vector<RGBColor> c = valuesOf<RGBColor>(in);
+        const float* src = in.data();
+        std::uint32_t* dst = out.mutable_data();
         py::gil_scoped_release release;
-        rgbcolor::toHDR10(c.data(), c.size(), out.mutable_data(), primaries(from), nits);
+        const std::vector<RGBColor> c = valuesOf<RGBColor>(src, triples(in));
+        rgbcolor::toHDR10(c.data(), c.size(), dst, primaries(from), nits);
     });
     m.def("from_hdr10", [](const Array<std::uint32_t>& in, Array<float>& out, int to, float nits) {
-        std::vector<RGBColor> c(static_cast<std::size_t>(in.size()));
-        {
-            py::gil_scoped_release release;
-            rgbcolor::fromHDR10(in.data(), c.size(), c.data(), primaries(to), nits);
-        }
-        write(c, out);
+        const std::uint32_t* src = in.data();
+        float* dst = out.mutable_data();
+        const auto n = static_cast<std::size_t>(in.size());
+        py::gil_scoped_release release;
+        std::vector<RGBColor> c(n);
+        rgbcolor::fromHDR10(src, n, c.data(), primaries(to), nits);
+        write(c, dst);
     });
 
     m.def("convert", [](const Array<float>& in, Array<float>& out, int from, int to) {
@@ -338,34 +350,37 @@ PYBIND11_MODULE(_rgbcolor, m)
     });
     m.def("delta_e",
           [](const Array<float>& a, const Array<float>& b, Array<float>& out, const std::string& kind) {
-              if (kind == "ok") {
-                  const std::vector<rgbcolor::Oklab> x = valuesOf<rgbcolor::Oklab>(a);
-                  const std::vector<rgbcolor::Oklab> y = valuesOf<rgbcolor::Oklab>(b);
-                  py::gil_scoped_release release;
-                  rgbcolor::deltaEOK(x.data(), y.data(), x.size(), out.mutable_data());
-                  return;
-              }
-              const std::vector<rgbcolor::Lab> x = valuesOf<rgbcolor::Lab>(a);
-              const std::vector<rgbcolor::Lab> y = valuesOf<rgbcolor::Lab>(b);
+              // Coordinates are plain aggregates of three floats, read in place.
+              const float* x = a.data();
+              const float* y = b.data();
+              const std::size_t n = triples(a);
+              float* dst = out.mutable_data();
               py::gil_scoped_release release;
-              if (kind == "76")
-                  rgbcolor::deltaE76(x.data(), y.data(), x.size(), out.mutable_data());
+              if (kind == "ok")
+                  rgbcolor::deltaEOK(reinterpret_cast<const rgbcolor::Oklab*>(x),
+                                     reinterpret_cast<const rgbcolor::Oklab*>(y), n, dst);
+              else if (kind == "76")
+                  rgbcolor::deltaE76(reinterpret_cast<const rgbcolor::Lab*>(x),
+                                     reinterpret_cast<const rgbcolor::Lab*>(y), n, dst);
               else
-                  rgbcolor::deltaE2000(x.data(), y.data(), x.size(), out.mutable_data());
+                  rgbcolor::deltaE2000(reinterpret_cast<const rgbcolor::Lab*>(x),
+                                       reinterpret_cast<const rgbcolor::Lab*>(y), n, dst);
           });
     m.def("mix", [](const Array<float>& a, const Array<float>& b, const Array<float>& t, Array<float>& out,
                     int space, int hue) {
-        const std::vector<RGBColor> x = valuesOf<RGBColor>(a);
-        const std::vector<RGBColor> y = valuesOf<RGBColor>(b);
-        std::vector<RGBColor> r(x.size());
+        const float* x = a.data();
+        const float* y = b.data();
         const float* w = t.data();
-        {
-            py::gil_scoped_release release;
-            for (std::size_t i = 0; i < x.size(); ++i)
-                r[i] = rgbcolor::mix(x[i], y[i], w[i], static_cast<rgbcolor::MixSpace>(space),
-                                     static_cast<rgbcolor::HueInterpolation>(hue));
+        float* dst = out.mutable_data();
+        const std::size_t n = triples(a);
+        py::gil_scoped_release release;
+        for (std::size_t i = 0; i < n; ++i) {
+            const RGBColor mixed = rgbcolor::mix(RGBColor(x[3 * i], x[3 * i + 1], x[3 * i + 2]),
+                                                 RGBColor(y[3 * i], y[3 * i + 1], y[3 * i + 2]), w[i],
+                                                 static_cast<rgbcolor::MixSpace>(space),
+                                                 static_cast<rgbcolor::HueInterpolation>(hue));
+            floatsOf(mixed, dst + 3 * i);
         }
-        write(r, out);
     });
 
     py::class_<rgbcolor::CSSColor>(
