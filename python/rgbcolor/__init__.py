@@ -51,22 +51,28 @@ for _e in (Primaries, Transfer, Range, White, MixSpace, HueInterpolation, CSSFor
     _e.__module__ = __name__
 
 
+# Each enumeration's names to their values.
+_VALUES = {kind: {k: int(v) for k, v in kind.__members__.items()}
+           for kind in (Primaries, Transfer, Range, White, MixSpace, HueInterpolation, CSSForm, CSSSpace)}
+
+
 def _choice(value, kind, name):
     """The int of an enumerator given as itself or by its name."""
+    if isinstance(value, str):
+        v = _VALUES[kind].get(value)
+        if v is None:
+            raise ValueError(f"{name}={value!r} is not one of {', '.join(repr(k) for k in kind.__members__)}")
+        return v
     if isinstance(value, kind):
         return int(value)
-    if isinstance(value, str):
-        try:
-            return int(kind[value])
-        except KeyError:
-            pass
-        raise ValueError(f"{name}={value!r} is not one of {', '.join(repr(k) for k in kind.__members__)}")
     raise TypeError(f"{name} must be a {kind.__name__} or its name, not {type(value).__name__}")
 
 
 def _floats(x, name):
     """x as a C-contiguous float32 array; TypeError for what is not real."""
     a = _np.asarray(x)
+    if a.dtype == _np.float32:
+        return a if a.flags.c_contiguous else _np.ascontiguousarray(a)
     if a.dtype.kind not in "biuf":
         raise TypeError(f"{name} must hold real numbers, not {a.dtype}")
     # A value beyond float32's range becomes an infinity, as rounding has it.
