@@ -13,9 +13,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -42,29 +42,7 @@ std::size_t triples(const Array<T>& a)
     return static_cast<std::size_t>(a.size()) / 3;
 }
 
-// `count` values of three floats from f: the library's colours,
-// coordinates or polar forms. Without the GIL, as every step on the
-// buffers' contents here: their pointers are taken while it is held.
-template <class Value>
-std::vector<Value> valuesOf(const float* f, std::size_t count)
-{
-    std::vector<Value> values;
-    values.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        values.push_back(Value{f[3 * i], f[3 * i + 1], f[3 * i + 2]});
-    return values;
-}
-
-// The three floats of a value: the library's coordinates are plain
-// aggregates of three; a colour has its members.
-template <class Value>
-void floatsOf(const Value& v, float* f)
-{
-    static_assert(std::is_trivially_copyable<Value>::value && sizeof(Value) == 3 * sizeof(float),
-                  "a value is three floats");
-    std::memcpy(f, &v, 3 * sizeof(float));
-}
-
+// A colour's three floats, written to f.
 void floatsOf(const RGBColor& c, float* f)
 {
     f[0] = c.r;
@@ -72,12 +50,16 @@ void floatsOf(const RGBColor& c, float* f)
     f[2] = c.b;
 }
 
-// The floats of each value, written to f in order.
-template <class Value>
-void write(const std::vector<Value>& values, float* f)
+// Rows go through the library a chunk at a time: a colour's copies in and
+// out stay in the cache, and no copy of a whole image is made.
+constexpr std::size_t chunk = 2048;
+
+// The colour of three floats, set member by member.
+void set(RGBColor& c, const float* f)
 {
-    for (std::size_t i = 0; i < values.size(); ++i)
-        floatsOf(values[i], f + 3 * i);
+    c.r = f[0];
+    c.g = f[1];
+    c.b = f[2];
 }
 
 // out = row(in) for rows of three floats to three floats, without the GIL.
@@ -92,15 +74,54 @@ void rows(const Array<float>& in, Array<float>& out, Row row)
     constexpr bool plainIn = std::is_trivially_copyable<In>::value && sizeof(In) == 3 * sizeof(float);
     constexpr bool plainOut = std::is_trivially_copyable<Out>::value && sizeof(Out) == 3 * sizeof(float);
     py::gil_scoped_release release;
-    std::vector<In> values;
-    if (!plainIn)
-        values = valuesOf<In>(src, n);
-    const In* from = plainIn ? reinterpret_cast<const In*>(src) : values.data();
-    std::vector<Out> results(plainOut ? 0 : n);
-    Out* to = plainOut ? reinterpret_cast<Out*>(dst) : results.data();
-    row(from, n, to);
-    if (!plainOut)
-        write(results, dst);
+    std::vector<In> values(plainIn ? 0 : std::min(n, chunk));
+    std::vector<Out> results(plainOut ? 0 : std::min(n, chunk));
+    for (std::size_t first = 0; first < n; first += chunk) {
+        const std::size_t k = std::min(chunk, n - first);
+        const In* from = nullptr;
+        if constexpr (plainIn) {
+            from = reinterpret_cast<const In*>(src) + first;
+        } else {
+            for (std::size_t i = 0; i < k; ++i)
+                set(values[i], src + 3 * (first + i));
+            from = values.data();
+        }
+        if constexpr (plainOut) {
+            row(from, k, reinterpret_cast<Out*>(dst) + first);
+        } else {
+            row(from, k, results.data());
+            for (std::size_t i = 0; i < k; ++i)
+                floatsOf(results[i], dst + 3 * (first + i));
+        }
+    }
+}
+
+// f(colours, k, first) for each chunk of the n colours of three floats at
+// src, made member by member; chunks of `size` colours.
+template <class F>
+void eachChunkFrom(const float* src, std::size_t n, F f, std::size_t size = chunk)
+{
+    std::vector<RGBColor> colours(std::min(n, size));
+    for (std::size_t first = 0; first < n; first += size) {
+        const std::size_t k = std::min(size, n - first);
+        for (std::size_t i = 0; i < k; ++i)
+            set(colours[i], src + 3 * (first + i));
+        f(colours.data(), k, first);
+    }
+}
+
+// f(colours, k, first) for each chunk of n colours to write, then the
+// colours' floats into dst.
+template <class F>
+void eachChunkTo(float* dst, std::size_t n, F f)
+{
+    std::vector<RGBColor> colours(std::min(n, chunk));
+    for (std::size_t first = 0; first < n; first += chunk) {
+        const std::size_t k = std::min(chunk, n - first);
+        f(colours.data(), k, first);
+        for (std::size_t i = 0; i < k; ++i)
+            floatsOf(colours[i], dst + 3 * (first + i));
+    }
 }
 
 // out = f(in) float by float, without the GIL.
@@ -230,48 +251,60 @@ PYBIND11_MODULE(_rgbcolor, m)
     m.def("to_srgb8", [](const Array<float>& in, Array<std::uint8_t>& out) {
         const float* src = in.data();
         std::uint8_t* dst = out.mutable_data();
+        const std::size_t n = triples(in);
         py::gil_scoped_release release;
-        const std::vector<RGBColor> c = valuesOf<RGBColor>(src, triples(in));
-        rgbcolor::toSRGB8(c.data(), c.size(), dst);
+        eachChunkFrom(src, n, [&](const RGBColor* c, std::size_t k, std::size_t first) {
+            rgbcolor::toSRGB8(c, k, dst + 3 * first);
+        });
     });
     m.def("from_srgb8", [](const Array<std::uint8_t>& in, Array<float>& out) {
         const std::uint8_t* src = in.data();
         float* dst = out.mutable_data();
+        const std::size_t n = triples(in);
         py::gil_scoped_release release;
-        std::vector<RGBColor> c(triples(in));
-        rgbcolor::fromSRGB8(src, c.size(), c.data());
-        write(c, dst);
+        eachChunkTo(dst, n, [&](RGBColor* c, std::size_t k, std::size_t first) {
+            rgbcolor::fromSRGB8(src + 3 * first, k, c);
+        });
     });
     m.def("to_code", [](const Array<float>& in, Array<std::uint16_t>& out, int t, int bits, int range) {
         const float* src = in.data();
         std::uint16_t* dst = out.mutable_data();
+        const std::size_t n = triples(in);
         py::gil_scoped_release release;
-        const std::vector<RGBColor> c = valuesOf<RGBColor>(src, triples(in));
-        rgbcolor::toCodes(c.data(), c.size(), dst, format(t, bits, range));
+        eachChunkFrom(src, n, [&](const RGBColor* c, std::size_t k, std::size_t first) {
+            rgbcolor::toCodes(c, k, dst + 3 * first, format(t, bits, range));
+        });
     });
     m.def("from_code", [](const Array<std::uint16_t>& in, Array<float>& out, int t, int bits, int range) {
         const std::uint16_t* src = in.data();
         float* dst = out.mutable_data();
+        const std::size_t n = triples(in);
         py::gil_scoped_release release;
-        std::vector<RGBColor> c(triples(in));
-        rgbcolor::fromCodes(src, c.size(), c.data(), format(t, bits, range));
-        write(c, dst);
+        eachChunkTo(dst, n, [&](RGBColor* c, std::size_t k, std::size_t first) {
+            rgbcolor::fromCodes(src + 3 * first, k, c, format(t, bits, range));
+        });
     });
     m.def("to_hdr10", [](const Array<float>& in, Array<std::uint32_t>& out, int from, float nits) {
         const float* src = in.data();
         std::uint32_t* dst = out.mutable_data();
+        const std::size_t n = triples(in);
         py::gil_scoped_release release;
-        const std::vector<RGBColor> c = valuesOf<RGBColor>(src, triples(in));
-        rgbcolor::toHDR10(c.data(), c.size(), dst, primaries(from), nits);
+        // Rows of 2^16 colours or more make the white's code steps.
+        eachChunkFrom(
+            src, n,
+            [&](const RGBColor* c, std::size_t k, std::size_t first) {
+                rgbcolor::toHDR10(c, k, dst + first, primaries(from), nits);
+            },
+            std::size_t{1} << 16);
     });
     m.def("from_hdr10", [](const Array<std::uint32_t>& in, Array<float>& out, int to, float nits) {
         const std::uint32_t* src = in.data();
         float* dst = out.mutable_data();
         const auto n = static_cast<std::size_t>(in.size());
         py::gil_scoped_release release;
-        std::vector<RGBColor> c(n);
-        rgbcolor::fromHDR10(src, n, c.data(), primaries(to), nits);
-        write(c, dst);
+        eachChunkTo(dst, n, [&](RGBColor* c, std::size_t k, std::size_t first) {
+            rgbcolor::fromHDR10(src + first, k, c, primaries(to), nits);
+        });
     });
 
     m.def("convert", [](const Array<float>& in, Array<float>& out, int from, int to) {
