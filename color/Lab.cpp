@@ -1934,7 +1934,8 @@ Lows lowsOfMap(const Map& m) noexcept
     return l;
 }
 
-/// The rests of every map back, worked out once, when first needed.
+/// The rests of `map`: one of the maps back to linear colours, or else
+/// Oklab's map to the cube roots. All are worked out once, when first needed.
 const Lows& lowsOf(const Map& map) noexcept
 {
     namespace table = rgbcolor::detail::perceptual;
