@@ -6,9 +6,9 @@ Every array function takes any array-like whose last axis is 3 (a colour or
 coordinates), of any leading shape: non-contiguous, Fortran-ordered or
 zero-size arrays too. This is a float32 library: float32 input is computed
 as it is, other real types are rounded to float32 first (values beyond its
-range to infinities), and results are
-float32 (uint8, uint16 and uint32 for codes). `out=`, where given, is
-written and returned: a writeable array of the result's shape and type.
+range to infinities), and results are float32 (uint8, uint16 and uint32 for
+codes). `out=`, where given, is written and returned: a writeable array of
+the result's shape and type.
 Each enumeration parameter takes the enumerator or its name as a string.
 """
 import enum as _enum
