@@ -430,6 +430,12 @@ class Parser
 public:
     Parser(const char* first, const char* last) noexcept : p(first), end(last) {}
 
+    // How far reading has come from `first`.
+    std::size_t offsetFrom(const char* first) const noexcept
+    {
+        return static_cast<std::size_t>(p - first);
+    }
+
     // Skips white space and comments; whether there was white space.
     bool skip() noexcept
     {
@@ -1405,9 +1411,11 @@ bool rgbcolor::operator!=(const CSSColor& a, const CSSColor& b) noexcept
     return !(a == b);
 }
 
-std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text) noexcept
+namespace {
+
+// The colour that the whole of `in` is, read from its start.
+std::optional<CSSColor> colourOf(Parser& in) noexcept
 {
-    Parser in(text.data(), text.data() + text.size());
     in.skip();
     CSSColor c;
     std::string_view word;
@@ -1442,6 +1450,22 @@ std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text) noexcept
     in.skip();
     if (!in.atEnd())
         return std::nullopt;
+    return c;
+}
+
+} // namespace
+
+std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text) noexcept
+{
+    Parser in(text.data(), text.data() + text.size());
+    return colourOf(in);
+}
+
+std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text, std::size_t& stop) noexcept
+{
+    Parser in(text.data(), text.data() + text.size());
+    const std::optional<CSSColor> c = colourOf(in);
+    stop = c ? text.size() : in.offsetFrom(text.data());
     return c;
 }
 

@@ -8,6 +8,7 @@
 #include "Primaries.h"
 #include "RGBColor.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,11 @@ bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
 /// The time is linear in the length of the text; it never reads outside it
 /// and never throws.
 std::optional<CSSColor> parseCSSColor(std::string_view text) noexcept;
+/// parseCSSColor(text), and in `stop` how far it read: the length of a
+/// text that is a colour; for one that is not, the offset at which the
+/// parser gave up, past the last part of the text it took in, for a
+/// message that points there.
+std::optional<CSSColor> parseCSSColor(std::string_view text, std::size_t& stop) noexcept;
 
 /// The specified value as Chromium serialises it. A keyword stays itself;
 /// hex, rgb(), hsl() and hwb() become "rgb(r, g, b)", or "rgba(r, g, b, a)"

@@ -477,11 +477,10 @@ PYBIND11_MODULE(_rgbcolor, m)
             }))
         .def("__repr__",
              [](const rgbcolor::CSSColor& c) { return "parse_css('" + rgbcolor::toCSS(c) + "')"; });
-    m.def("parse_css", [](const std::string& text) -> py::object {
-        const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(text);
-        if (!c)
-            return py::none();
-        return py::cast(*c);
+    m.def("parse_css", [](const std::string& text) {
+        std::size_t stop = 0;
+        const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(text, stop);
+        return py::make_tuple(c ? py::cast(*c) : py::none(), stop);
     });
     m.def("css_color", [](const RGBColor& linear, int form, int space) {
         return rgbcolor::cssColor(linear, static_cast<rgbcolor::CSSForm>(form),

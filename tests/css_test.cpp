@@ -591,6 +591,42 @@ TEST(CSSParse, InvalidTextIsNotAColour)
     EXPECT_FALSE(parse(std::string_view("re\0d", 4)).has_value());
 }
 
+TEST(CSSParse, StopIsWhereReadingGaveUp)
+{
+    // Where the text is no colour, the offset past the last part read: the
+    // part that does not fit, or the end of a name or function that is none.
+    const struct {
+        const char* css;
+        std::size_t stop;
+    } cases[] = {
+        {"rgb(1, 2 3)", 9},       // the 3 after a comma-less channel
+        {"rgb(1 2 3) x", 11},     // text after the colour
+        {"rgb(1 2 3))", 10},      // a bracket too many
+        {"rgb(1 2 3 / 4 5)", 14}, // a second alpha
+        {"rgb(1 2 foo)", 11},     // past a name that is no channel
+        {"nope", 4},              // past a name that is no colour
+        {"#12345", 6},            // past five hex digits
+        {"", 0},
+        {"   ", 3},
+    };
+    for (const auto& k : cases) {
+        std::size_t stop = 99;
+        EXPECT_FALSE(rgbcolor::parseCSSColor(k.css, stop).has_value()) << k.css;
+        EXPECT_EQ(stop, k.stop) << '"' << k.css << '"';
+    }
+    // A colour is read to its end, and both forms agree.
+    for (const Group& g : groups) {
+        for (std::size_t i = 0; i < g.count; ++i) {
+            const std::string css = g.cases[i].css;
+            std::size_t stop = 0;
+            const std::optional<CSSColor> c = rgbcolor::parseCSSColor(css, stop);
+            ASSERT_TRUE(c.has_value()) << css;
+            EXPECT_TRUE(*c == *parse(css)) << css;
+            EXPECT_EQ(stop, css.size()) << css;
+        }
+    }
+}
+
 TEST(CSSParse, EveryPrefixOfAColourStaysInsideTheText)
 {
     // Cut anywhere, the text may parse or not, but it is read only up to

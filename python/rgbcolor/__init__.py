@@ -332,12 +332,14 @@ def mix(a, b, t, space="oklab", hue="shorter", out=None):
 
 
 def parse_css(text):
-    """The CSSColor that text is; ValueError where it is not one colour."""
+    """The CSSColor that text is; ValueError where it is not one colour,
+    with the offset where reading gave up."""
     if not isinstance(text, str):
         raise TypeError(f"text must be a str, not {type(text).__name__}")
-    c = _rgbcolor.parse_css(text)
+    c, stop = _rgbcolor.parse_css(text)
     if c is None:
-        raise ValueError(f"not a CSS colour: {text!r}")
+        offset = len(text.encode("utf-8")[:stop].decode("utf-8", "ignore"))
+        raise ValueError(f"not a CSS colour: {text!r} stops at offset {offset}: {text[offset:offset + 12]!r}")
     return c
 
 

@@ -149,7 +149,7 @@ def test_css_text():
     assert rc.parse_css("lab(50 none 0)").none == (False, True, False, False)
     shown = rc.parse_css("color(display-p3 1 0 0)").to_display("rec709")
     assert rc.css_color(shown, "oklch").to_css() == "oklch(0.630225 0.255362 28.9336)"
-    with pytest.raises(ValueError, match="not a CSS colour"):
+    with pytest.raises(ValueError, match=r"not a CSS colour: 'rgb\(1, 2 3\)' stops at offset 9: '3\)'"):
         rc.parse_css("rgb(1, 2 3)")
     linear, alpha = rc.parse_css_many(np.array(["red", "nope", "#0f08"]))
     assert linear.shape == (3, 3) and np.isnan(linear[1]).all() and np.isnan(alpha[1])
