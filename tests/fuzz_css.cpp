@@ -6,6 +6,8 @@
 // to a turn is written 360 and an alpha that six digits make 1 is written
 // "/ 1", as Chromium writes them, and read back as 0 and opaque: such text
 // serialises the same from its second serialisation on.
+// How far the parser read lies within the text, and is all of it for a
+// colour.
 #include <rgbcolor/CSS.h>
 
 #include <cstddef>
@@ -38,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(input);
+    std::size_t stop = size + 1;
+    const bool read = rgbcolor::parseCSSColor(input, stop).has_value();
+    require(read == c.has_value() && (read ? stop == size : stop <= size), "the stop is not within the text",
+            input);
     if (!c)
         return 0;
     for (const bool computed : {false, true}) {
