@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -146,42 +147,22 @@ White white(int w)
     return static_cast<White>(w);
 }
 
-float (*encoder(int transfer))(float) noexcept
-{
-    switch (static_cast<rgbcolor::Transfer>(transfer)) {
-    case rgbcolor::Transfer::sRGB:
-        return rgbcolor::encodeSRGB;
-    case rgbcolor::Transfer::BT1886:
-        return rgbcolor::encodeBT1886;
-    case rgbcolor::Transfer::PQ:
-        return rgbcolor::encodePQ;
-    case rgbcolor::Transfer::HLG:
-        return rgbcolor::encodeHLG;
-    case rgbcolor::Transfer::A98:
-        return rgbcolor::encodeA98;
-    case rgbcolor::Transfer::ProPhoto:
-        return rgbcolor::encodeProPhoto;
-    }
-    throw std::invalid_argument("not a transfer curve");
-}
+// A transfer curve's two functions on floats.
+struct Curve {
+    float (*encode)(float) noexcept;
+    float (*decode)(float) noexcept;
+};
 
-float (*decoder(int transfer))(float) noexcept
+// The curve of a Transfer's value; the Python side passes only those.
+const Curve& curveOf(int transfer)
 {
-    switch (static_cast<rgbcolor::Transfer>(transfer)) {
-    case rgbcolor::Transfer::sRGB:
-        return rgbcolor::decodeSRGB;
-    case rgbcolor::Transfer::BT1886:
-        return rgbcolor::decodeBT1886;
-    case rgbcolor::Transfer::PQ:
-        return rgbcolor::decodePQ;
-    case rgbcolor::Transfer::HLG:
-        return rgbcolor::decodeHLG;
-    case rgbcolor::Transfer::A98:
-        return rgbcolor::decodeA98;
-    case rgbcolor::Transfer::ProPhoto:
-        return rgbcolor::decodeProPhoto;
-    }
-    throw std::invalid_argument("not a transfer curve");
+    static const Curve curves[] = {
+        {rgbcolor::encodeSRGB, rgbcolor::decodeSRGB}, {rgbcolor::encodeBT1886, rgbcolor::decodeBT1886},
+        {rgbcolor::encodePQ, rgbcolor::decodePQ},     {rgbcolor::encodeHLG, rgbcolor::decodeHLG},
+        {rgbcolor::encodeA98, rgbcolor::decodeA98},   {rgbcolor::encodeProPhoto, rgbcolor::decodeProPhoto}};
+    if (transfer < 0 || transfer >= static_cast<int>(std::size(curves)))
+        throw std::invalid_argument("not a transfer curve");
+    return curves[transfer];
 }
 
 rgbcolor::CodeFormat format(int transfer, int bits, int range)
@@ -245,8 +226,10 @@ PYBIND11_MODULE(_rgbcolor, m)
         py::arg("CSSSpace") = py::make_tuple("srgb", "srgbLinear", "displayP3", "a98", "proPhoto", "rec2020",
                                              "xyzD50", "xyzD65", "displayP3Linear"));
 
-    m.def("encode", [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, encoder(t)); });
-    m.def("decode", [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, decoder(t)); });
+    m.def("encode",
+          [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, curveOf(t).encode); });
+    m.def("decode",
+          [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, curveOf(t).decode); });
 
     m.def("to_srgb8", [](const Array<float>& in, Array<std::uint8_t>& out) {
         const float* src = in.data();
