@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SRGB.h"
 
+#include "detail/CurveRows.h"
 #include "detail/Curves.h"
 #include "detail/Exact.h"
 #include "detail/Precision.h"
@@ -136,6 +137,75 @@ void codes16(const unsigned char* floats, std::uint8_t* bytes) noexcept
 }
 #endif
 
+#if RGBCOLOR_AVX2 && !RGBCOLOR_X87
+
+using rgbcolor::detail::Doubles;
+using rgbcolor::detail::Estimate;
+using rgbcolor::detail::reduceAt;
+using rgbcolor::detail::splat;
+
+// The linear segments' products by 12.92 and 1 / 12.92 rounded to double
+// are within 2^-52 of the real ones, and the power segments' estimates
+// within 2^-42 (below), so the bounds hold with room.
+constexpr double linearBound = 0x1p-51;
+constexpr double powerBound = 0x1p-40;
+
+// e(x): past the linear segment, (1055 t - 55) / 1000 for t = x^(5/12)
+// within 2^-43.4, where 1055 t is at least 2.36 times the difference, so
+// that the difference is within 2.36 2^-43.4 + 2^-52 of its value, and the
+// quotient within 2^-42.
+struct Encoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(rgbcolor::detail::Chunk& c, int size) noexcept
+    {
+        rgbcolor::detail::exponentPasses(c, size, c.x, 5.0 / 12.0);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const rgbcolor::detail::Chunk& c, int b) noexcept
+    {
+        const Doubles x = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        const Doubles t = rgbcolor::detail::exp2Of(w);
+        const Doubles linear = _mm256_cmp_pd(x, splat(static_cast<double>(srgbEncodeLinearEnd)), _CMP_LE_OQ);
+        const Doubles power = _mm256_mul_pd(_mm256_fmsub_pd(splat(1055.0), t, splat(55.0)), splat(0.001));
+        return {_mm256_blendv_pd(power, _mm256_mul_pd(x, splat(12.92)), linear),
+                _mm256_blendv_pd(splat(powerBound), splat(linearBound), linear),
+                _mm256_cmp_pd(x, splat(HUGE_VAL), _CMP_LT_OQ)};
+    }
+};
+
+// d(v): past the linear segment, b^2.4 for b = (1000 v + 55) / 1055 within
+// 2^-52, which moves the power by 2.4 times that, and the power's 2^-43.4, as
+// exponentPasses() has it.
+struct Decoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(rgbcolor::detail::Chunk& c, int size) noexcept
+    {
+        for (int b = 0; b < size; b += 4) {
+            const Doubles v = _mm256_load_pd(c.x + b);
+            reduceAt(c, b,
+                     _mm256_mul_pd(_mm256_fmadd_pd(splat(1000.0), v, splat(55.0)), splat(1.0 / 1055.0)));
+        }
+        rgbcolor::detail::logPass(c, size, 2.4);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const rgbcolor::detail::Chunk& c, int b) noexcept
+    {
+        const Doubles v = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        const Doubles t = rgbcolor::detail::exp2Of(w);
+        const Doubles linear = _mm256_cmp_pd(v, splat(static_cast<double>(srgbDecodeLinearEnd)), _CMP_LE_OQ);
+        return {_mm256_blendv_pd(t, _mm256_mul_pd(v, splat(25.0 / 323.0)), linear),
+                _mm256_blendv_pd(splat(powerBound), splat(linearBound), linear),
+                _mm256_cmp_pd(v, splat(HUGE_VAL), _CMP_LT_OQ)};
+    }
+};
+
+#else
+
+struct Encoding {
+};
+struct Decoding {
+};
+
+#endif
+
 } // namespace
 
 float rgbcolor::encodeSRGB(float linear) noexcept
@@ -156,6 +226,16 @@ RGBColor rgbcolor::encodeSRGB(const RGBColor& linear) noexcept
 RGBColor rgbcolor::decodeSRGB(const RGBColor& encoded) noexcept
 {
     return detail::componentwise<decodeSRGB>(encoded);
+}
+
+void rgbcolor::encodeSRGB(const float* linear, std::size_t count, float* encoded) noexcept
+{
+    detail::curveRow<Encoding>(linear, count, encoded, encodeSRGB);
+}
+
+void rgbcolor::decodeSRGB(const float* encoded, std::size_t count, float* linear) noexcept
+{
+    detail::curveRow<Decoding>(encoded, count, linear, decodeSRGB);
 }
 
 std::uint8_t rgbcolor::toSRGB8(float linear) noexcept

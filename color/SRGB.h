@@ -34,6 +34,14 @@ float decodeSRGB(float encoded) noexcept;
 RGBColor encodeSRGB(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeSRGB(const RGBColor& encoded) noexcept;
+/// Writes `count` floats to `encoded`, each the encodeSRGB of its float in
+/// `linear`, bit for bit: a row of components, or of 3 `count` for `count`
+/// colours. `linear` may be `encoded`; other overlaps give unspecified
+/// values. On x86-64 with AVX2 and FMA, four floats at a time.
+void encodeSRGB(const float* linear, std::size_t count, float* encoded) noexcept;
+/// Writes `count` floats to `linear`, each the decodeSRGB of its float in
+/// `encoded`, bit for bit, as the row above.
+void decodeSRGB(const float* encoded, std::size_t count, float* linear) noexcept;
 
 // 8-bit codes, as PNG, PPM and 8-bit textures hold them.
 

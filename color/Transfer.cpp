@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Transfer.h"
 
+#include "detail/CurveRows.h"
 #include "detail/Curves.h"
 #include "detail/DoubleDouble.h"
 #include "detail/Exact.h"
@@ -493,6 +494,230 @@ float decodeProPhotoMagnitude(float v) noexcept
         y, [v](double m) { return compare(Exact(static_cast<double>(v)).power(9), Exact(m).power(5)); });
 }
 
+#if RGBCOLOR_AVX2 && !RGBCOLOR_X87
+
+// The curves' rows on AVX2 and FMA; detail/CurveRows.h says how they round.
+namespace rows {
+
+using rgbcolor::detail::Chunk;
+using rgbcolor::detail::Doubles;
+using rgbcolor::detail::Estimate;
+using rgbcolor::detail::exp2Of;
+using rgbcolor::detail::reduceAt;
+using rgbcolor::detail::splat;
+
+// exponentPasses() puts a power within 2^-43.4 of itself for the exponents
+// below, all at most 2.4.
+constexpr double powerBound = 0x1p-40;
+
+RGBCOLOR_INLINE_AVX2 Doubles below(Doubles x, double end) noexcept
+{
+    return _mm256_cmp_pd(x, splat(end), _CMP_LT_OQ);
+}
+
+RGBCOLOR_INLINE_AVX2 Doubles atMost(Doubles x, double end) noexcept
+{
+    return _mm256_cmp_pd(x, splat(end), _CMP_LE_OQ);
+}
+
+// The power 2^w where `linear` is clear, else `exact`, a value that rounds
+// to the curve's float itself; for finite x.
+RGBCOLOR_INLINE_AVX2 Estimate powerOr(Doubles x, Doubles w, Doubles linear, Doubles exact) noexcept
+{
+    return {_mm256_blendv_pd(exp2Of(w), exact, linear),
+            _mm256_blendv_pd(splat(powerBound), splat(0.0), linear), below(x, HUGE_VAL)};
+}
+
+// x^Y, with 0 at 0.
+template <class Y>
+struct Power {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        rgbcolor::detail::exponentPasses(c, size, c.x, Y::value);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles x = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        return powerOr(x, w, _mm256_cmp_pd(x, splat(0.0), _CMP_EQ_OQ), splat(0.0));
+    }
+};
+
+struct FiveTwelfths {
+    static constexpr double value = 5.0 / 12.0;
+};
+struct TwelveFifths {
+    static constexpr double value = 2.4;
+};
+struct A98Exponent {
+    static constexpr double value = 256.0 / 563.0;
+};
+struct A98InverseExponent {
+    static constexpr double value = 563.0 / 256.0;
+};
+using BT1886Encoding = Power<FiveTwelfths>;
+using BT1886Decoding = Power<TwelveFifths>;
+using A98Encoding = Power<A98Exponent>;
+using A98Decoding = Power<A98InverseExponent>;
+
+// ProPhoto: 16 x below 1/512, exact, and x^(5/9) from there.
+struct ProPhotoEncoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        rgbcolor::detail::exponentPasses(c, size, c.x, 5.0 / 9.0);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles x = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        return powerOr(x, w, below(x, 0x1p-9), _mm256_mul_pd(x, splat(16.0)));
+    }
+};
+
+// v / 16 up to 1/32, exact in double and rounded once to float, and v^1.8
+// above.
+struct ProPhotoDecoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        rgbcolor::detail::exponentPasses(c, size, c.x, 1.8);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles v = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        return powerOr(v, w, atMost(v, 0x1p-5), _mm256_mul_pd(v, splat(1.0 / 16.0)));
+    }
+};
+
+// PQ: t = x^m1 (0 at 0) within 2^-45, q = (c1 + c2 t) / (1 + c3 t), and q^m2.
+// q moves by at most 0.05 of t's relative error (the two terms' shares of
+// it nearly cancel) and its four roundings: within 2^-49.2. On q in [c1,
+// c2 / c3] the logarithm is within 2^-47 and the exponent below 20, so that
+// m2 log2(q) is within 78.84 1.45 2^-49.2 + 78.84 2^-47 + 2^-48.7 < 2^-40.1
+// and q^m2 within 2^-40.5: 2^-37 holds with room.
+struct PQEncoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        rgbcolor::detail::exponentPasses(c, size, c.x, pqM1);
+        for (int b = 0; b < size; b += 4) {
+            const Doubles zero = _mm256_cmp_pd(_mm256_load_pd(c.x + b), splat(0.0), _CMP_EQ_OQ);
+            const Doubles t = _mm256_blendv_pd(exp2Of(_mm256_load_pd(c.u + b)), splat(0.0), zero);
+            reduceAt(c, b,
+                     _mm256_div_pd(_mm256_fmadd_pd(splat(pqC2), t, splat(pqC1)),
+                                   _mm256_fmadd_pd(splat(pqC3), t, splat(1.0))));
+        }
+        rgbcolor::detail::logPass(c, size, pqM2);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles x = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        return {exp2Of(w), splat(0x1p-37), below(x, HUGE_VAL)};
+    }
+};
+
+// The PQ EOTF: s = v^(1/m2) within 2^-44.5, r = (s - c1) / (c2 - c3 s), and
+// r^(1/m1). r is within (1 + K) 2^-44.5 for K = s / (s - c1) + c3 s / (c2 -
+// c3 s), the two differences' conditions, and the power moves that by 1/m1
+// = 6.28 and adds 2^-41.4 of its own: the bound 2^-40 + (1 + K) 2^-41, kept
+// in `e`, -1 where r is not positive and finite.
+struct PQDecoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        rgbcolor::detail::exponentPasses(c, size, c.x, 1.0 / pqM2);
+        for (int b = 0; b < size; b += 4) {
+            const Doubles s = exp2Of(_mm256_load_pd(c.u + b));
+            const Doubles top = _mm256_sub_pd(s, splat(pqC1));
+            const Doubles bottom = _mm256_fnmadd_pd(splat(pqC3), s, splat(pqC2));
+            const Doubles k =
+                _mm256_add_pd(_mm256_div_pd(s, top), _mm256_div_pd(_mm256_mul_pd(splat(pqC3), s), bottom));
+            const Doubles positive = _mm256_and_pd(_mm256_cmp_pd(top, splat(0.0), _CMP_GT_OQ),
+                                                   _mm256_cmp_pd(bottom, splat(0.0), _CMP_GT_OQ));
+            const Doubles bound =
+                _mm256_fmadd_pd(_mm256_add_pd(k, splat(1.0)), splat(0x1p-41), splat(0x1p-40));
+            _mm256_store_pd(c.e + b, _mm256_blendv_pd(splat(-1.0), bound, positive));
+            reduceAt(c, b, _mm256_blendv_pd(splat(1.0), _mm256_div_pd(top, bottom), positive));
+        }
+        rgbcolor::detail::logPass(c, size, 1.0 / pqM1);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles v = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        const Doubles bound = _mm256_load_pd(c.e + b);
+        const Doubles zero = _mm256_cmp_pd(v, splat(0.0), _CMP_EQ_OQ);
+        const Doubles holds = _mm256_and_pd(_mm256_cmp_pd(bound, splat(0.0), _CMP_GT_OQ), below(v, HUGE_VAL));
+        return {_mm256_blendv_pd(exp2Of(w), splat(0.0), zero), _mm256_blendv_pd(bound, splat(0.0), zero),
+                _mm256_or_pd(holds, zero)};
+    }
+};
+
+// HLG: sqrt(3 x) up to 12 x = 1, 3 x exact and the root rounded once; a
+// ln(12 x - b) + c above, as a ln(2) log2(12 x - b) + c, whose logarithm is
+// within a 2^-45.5 + 2^-53 |w| < 2^-48 and the result, at least 1/2,
+// within 2^-46.
+struct HLGEncoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        for (int b = 0; b < size; b += 4)
+            reduceAt(c, b, _mm256_fmsub_pd(splat(12.0), _mm256_load_pd(c.x + b), splat(hlgB.hi)));
+        rgbcolor::detail::logPass(c, size, hlgA.hi * 0x1.62e42fefa39efp-1);
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles x = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        const Doubles root = atMost(_mm256_mul_pd(splat(12.0), x), 1.0);
+        return {_mm256_blendv_pd(_mm256_add_pd(w, splat(hlgC.hi)),
+                                 _mm256_sqrt_pd(_mm256_mul_pd(splat(3.0), x)), root),
+                _mm256_blendv_pd(splat(0x1p-44), splat(0x1p-52), root), below(x, HUGE_VAL)};
+    }
+};
+
+// HLG's inverse: v^2 / 3 up to 1/2, v^2 exact, within 2^-52; (2^w + b) / 12
+// above, for w = (v - c) / (a ln 2) within 3 2^-53 |w| < 2^-42.4 below v =
+// 64, the last floats' results, so that the result is within 2^-42.7.
+struct HLGDecoding {
+    RGBCOLOR_INLINE_AVX2 static void passes(Chunk& c, int size) noexcept
+    {
+        for (int b = 0; b < size; b += 4)
+            _mm256_store_pd(c.u + b, _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(c.x + b), splat(hlgC.hi)),
+                                                   splat(1.0 / (hlgA.hi * 0x1.62e42fefa39efp-1))));
+    }
+    RGBCOLOR_INLINE_AVX2 static Estimate estimate(const Chunk& c, int b) noexcept
+    {
+        const Doubles v = _mm256_load_pd(c.x + b);
+        const Doubles w = _mm256_load_pd(c.u + b);
+        const Doubles square = atMost(v, 0.5);
+        const Doubles low = _mm256_mul_pd(_mm256_mul_pd(v, v), splat(1.0 / 3.0));
+        const Doubles high = _mm256_mul_pd(_mm256_add_pd(exp2Of(w), splat(hlgB.hi)), splat(1.0 / 12.0));
+        return {_mm256_blendv_pd(high, low, square), _mm256_blendv_pd(splat(0x1p-40), splat(0x1p-51), square),
+                below(v, 64.0)};
+    }
+};
+
+} // namespace rows
+
+#else
+
+// One float at a time: the rows need nothing of their curves.
+namespace rows {
+struct OneAtATime {
+};
+using BT1886Encoding = OneAtATime;
+using BT1886Decoding = OneAtATime;
+using A98Encoding = OneAtATime;
+using A98Decoding = OneAtATime;
+using ProPhotoEncoding = OneAtATime;
+using ProPhotoDecoding = OneAtATime;
+using PQEncoding = OneAtATime;
+using PQDecoding = OneAtATime;
+using HLGEncoding = OneAtATime;
+using HLGDecoding = OneAtATime;
+} // namespace rows
+
+#endif
+
 } // namespace
 
 float rgbcolor::encodeA98(float linear) noexcept
@@ -515,6 +740,16 @@ RGBColor rgbcolor::decodeA98(const RGBColor& encoded) noexcept
     return detail::componentwise<decodeA98>(encoded);
 }
 
+void rgbcolor::encodeA98(const float* linear, std::size_t count, float* encoded) noexcept
+{
+    detail::curveRow<rows::A98Encoding>(linear, count, encoded, encodeA98);
+}
+
+void rgbcolor::decodeA98(const float* encoded, std::size_t count, float* linear) noexcept
+{
+    detail::curveRow<rows::A98Decoding>(encoded, count, linear, decodeA98);
+}
+
 float rgbcolor::encodeProPhoto(float linear) noexcept
 {
     return detail::unflushed(linear, detail::oddExtension<encodeProPhotoMagnitude>);
@@ -535,6 +770,16 @@ RGBColor rgbcolor::decodeProPhoto(const RGBColor& encoded) noexcept
     return detail::componentwise<decodeProPhoto>(encoded);
 }
 
+void rgbcolor::encodeProPhoto(const float* linear, std::size_t count, float* encoded) noexcept
+{
+    detail::curveRow<rows::ProPhotoEncoding>(linear, count, encoded, encodeProPhoto);
+}
+
+void rgbcolor::decodeProPhoto(const float* encoded, std::size_t count, float* linear) noexcept
+{
+    detail::curveRow<rows::ProPhotoDecoding>(encoded, count, linear, decodeProPhoto);
+}
+
 float rgbcolor::encodeBT1886(float linear) noexcept
 {
     return detail::unflushed(linear, detail::oddExtension<encodeMagnitude>);
@@ -553,6 +798,16 @@ RGBColor rgbcolor::encodeBT1886(const RGBColor& linear) noexcept
 RGBColor rgbcolor::decodeBT1886(const RGBColor& encoded) noexcept
 {
     return detail::componentwise<decodeBT1886>(encoded);
+}
+
+void rgbcolor::encodeBT1886(const float* linear, std::size_t count, float* encoded) noexcept
+{
+    detail::curveRow<rows::BT1886Encoding>(linear, count, encoded, encodeBT1886);
+}
+
+void rgbcolor::decodeBT1886(const float* encoded, std::size_t count, float* linear) noexcept
+{
+    detail::curveRow<rows::BT1886Decoding>(encoded, count, linear, decodeBT1886);
 }
 
 float rgbcolor::encodePQ(float linear) noexcept
@@ -579,6 +834,16 @@ RGBColor rgbcolor::decodePQ(const RGBColor& encoded) noexcept
     return detail::componentwise<decodePQ>(encoded);
 }
 
+void rgbcolor::encodePQ(const float* linear, std::size_t count, float* encoded) noexcept
+{
+    detail::curveRow<rows::PQEncoding>(linear, count, encoded, encodePQ);
+}
+
+void rgbcolor::decodePQ(const float* encoded, std::size_t count, float* linear) noexcept
+{
+    detail::curveRow<rows::PQDecoding>(encoded, count, linear, decodePQ);
+}
+
 float rgbcolor::encodeHLG(float linear) noexcept
 {
     return detail::unflushed(linear, detail::oddExtension<encodeHLGMagnitude>);
@@ -597,6 +862,16 @@ RGBColor rgbcolor::encodeHLG(const RGBColor& linear) noexcept
 RGBColor rgbcolor::decodeHLG(const RGBColor& encoded) noexcept
 {
     return detail::componentwise<decodeHLG>(encoded);
+}
+
+void rgbcolor::encodeHLG(const float* linear, std::size_t count, float* encoded) noexcept
+{
+    detail::curveRow<rows::HLGEncoding>(linear, count, encoded, encodeHLG);
+}
+
+void rgbcolor::decodeHLG(const float* encoded, std::size_t count, float* linear) noexcept
+{
+    detail::curveRow<rows::HLGDecoding>(encoded, count, linear, decodeHLG);
 }
 
 namespace {

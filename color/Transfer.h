@@ -32,6 +32,12 @@ float decodeBT1886(float encoded) noexcept;
 RGBColor encodeBT1886(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeBT1886(const RGBColor& encoded) noexcept;
+/// Writes `count` floats to `encoded`, each the encodeBT1886 of its float in
+/// `linear`, bit for bit, as SRGB.h's rows of encodeSRGB do.
+void encodeBT1886(const float* linear, std::size_t count, float* encoded) noexcept;
+/// Writes `count` floats to `linear`, each the decodeBT1886 of its float in
+/// `encoded`, bit for bit.
+void decodeBT1886(const float* encoded, std::size_t count, float* linear) noexcept;
 
 // Adobe RGB (1998), as CSS Color 4's a98-rgb has it: encoded =
 // linear^(256/563), and back with 563/256, a power of about 2.2.
@@ -47,6 +53,12 @@ float decodeA98(float encoded) noexcept;
 RGBColor encodeA98(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeA98(const RGBColor& encoded) noexcept;
+/// Writes `count` floats to `encoded`, each the encodeA98 of its float in
+/// `linear`, bit for bit, as SRGB.h's rows of encodeSRGB do.
+void encodeA98(const float* linear, std::size_t count, float* encoded) noexcept;
+/// Writes `count` floats to `linear`, each the decodeA98 of its float in
+/// `encoded`, bit for bit.
+void decodeA98(const float* encoded, std::size_t count, float* linear) noexcept;
 
 // ProPhoto RGB (ROMM RGB), as CSS Color 4's prophoto-rgb has it: encoded =
 // 16 linear below 1/512, and linear^(1/1.8) from there; back, encoded / 16
@@ -61,6 +73,12 @@ float decodeProPhoto(float encoded) noexcept;
 RGBColor encodeProPhoto(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeProPhoto(const RGBColor& encoded) noexcept;
+/// Writes `count` floats to `encoded`, each the encodeProPhoto of its float in
+/// `linear`, bit for bit, as SRGB.h's rows of encodeSRGB do.
+void encodeProPhoto(const float* linear, std::size_t count, float* encoded) noexcept;
+/// Writes `count` floats to `linear`, each the decodeProPhoto of its float in
+/// `encoded`, bit for bit.
+void decodeProPhoto(const float* encoded, std::size_t count, float* linear) noexcept;
 
 // SMPTE ST 2084 (PQ), the curve of HDR10, on light normalised so that 1 is
 // 10,000 cd/m^2: encoded = ((c1 + c2 t) / (1 + c3 t))^m2 for t =
@@ -81,6 +99,12 @@ float decodePQ(float encoded) noexcept;
 RGBColor encodePQ(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodePQ(const RGBColor& encoded) noexcept;
+/// Writes `count` floats to `encoded`, each the encodePQ of its float in
+/// `linear`, bit for bit, as SRGB.h's rows of encodeSRGB do.
+void encodePQ(const float* linear, std::size_t count, float* encoded) noexcept;
+/// Writes `count` floats to `linear`, each the decodePQ of its float in
+/// `encoded`, bit for bit.
+void decodePQ(const float* encoded, std::size_t count, float* linear) noexcept;
 
 // BT.2100's hybrid log-gamma (HLG) OETF, with its decimal constants a =
 // 0.17883277, b = 0.28466892 and c = 0.55991073: encoded = sqrt(3 linear)
@@ -96,6 +120,12 @@ float decodeHLG(float encoded) noexcept;
 RGBColor encodeHLG(const RGBColor& linear) noexcept;
 /// `encoded` decoded component by component.
 RGBColor decodeHLG(const RGBColor& encoded) noexcept;
+/// Writes `count` floats to `encoded`, each the encodeHLG of its float in
+/// `linear`, bit for bit, as SRGB.h's rows of encodeSRGB do.
+void encodeHLG(const float* linear, std::size_t count, float* encoded) noexcept;
+/// Writes `count` floats to `linear`, each the decodeHLG of its float in
+/// `encoded`, bit for bit.
+void decodeHLG(const float* encoded, std::size_t count, float* linear) noexcept;
 
 // Integer codes of a curve, 8 to 16 bits, in full range or in BT.2100's
 // narrow ("video") range. With n bits, a code is S e + O for the curve's

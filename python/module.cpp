@@ -125,16 +125,15 @@ void eachChunkTo(float* dst, std::size_t n, F f)
     }
 }
 
-// out = f(in) float by float, without the GIL.
-template <class F>
-void floats(const Array<float>& in, Array<float>& out, F f)
+// A curve's row from `in` to `out`, without the GIL.
+void floats(const Array<float>& in, Array<float>& out,
+            void (*row)(const float*, std::size_t, float*) noexcept)
 {
     const float* x = in.data();
     float* y = out.mutable_data();
     const auto n = static_cast<std::size_t>(in.size());
     py::gil_scoped_release release;
-    for (std::size_t i = 0; i < n; ++i)
-        y[i] = f(x[i]);
+    row(x, n, y);
 }
 
 Primaries primaries(int p)
@@ -147,10 +146,10 @@ White white(int w)
     return static_cast<White>(w);
 }
 
-// A transfer curve's two functions on floats.
+// A transfer curve's two rows on floats.
 struct Curve {
-    float (*encode)(float) noexcept;
-    float (*decode)(float) noexcept;
+    void (*encode)(const float*, std::size_t, float*) noexcept;
+    void (*decode)(const float*, std::size_t, float*) noexcept;
 };
 
 // The curve of a Transfer's value; the Python side passes only those.

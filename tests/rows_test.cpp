@@ -4,13 +4,17 @@
 // against its one-value form.
 #include <rgbcolor/Perceptual.h>
 #include <rgbcolor/Primaries.h>
+#include <rgbcolor/SRGB.h>
+#include <rgbcolor/Transfer.h>
 
 #include "color_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -202,6 +206,60 @@ std::string text(const Three& t)
     return buffer;
 }
 
+// A curve's row on floats and its one-value function.
+struct CurveRow {
+    const char* name;
+    void (*row)(const float*, std::size_t, float*) noexcept;
+    float (*one)(float) noexcept;
+};
+
+const CurveRow curveRows[] = {
+    {"encodeSRGB", rgbcolor::encodeSRGB, rgbcolor::encodeSRGB},
+    {"decodeSRGB", rgbcolor::decodeSRGB, rgbcolor::decodeSRGB},
+    {"encodeBT1886", rgbcolor::encodeBT1886, rgbcolor::encodeBT1886},
+    {"decodeBT1886", rgbcolor::decodeBT1886, rgbcolor::decodeBT1886},
+    {"encodeA98", rgbcolor::encodeA98, rgbcolor::encodeA98},
+    {"decodeA98", rgbcolor::decodeA98, rgbcolor::decodeA98},
+    {"encodeProPhoto", rgbcolor::encodeProPhoto, rgbcolor::encodeProPhoto},
+    {"decodeProPhoto", rgbcolor::decodeProPhoto, rgbcolor::decodeProPhoto},
+    {"encodePQ", rgbcolor::encodePQ, rgbcolor::encodePQ},
+    {"decodePQ", rgbcolor::decodePQ, rgbcolor::decodePQ},
+    {"encodeHLG", rgbcolor::encodeHLG, rgbcolor::encodeHLG},
+    {"decodeHLG", rgbcolor::decodeHLG, rgbcolor::decodeHLG},
+};
+
+// Floats where a curve's row could part from its one-value function: the
+// curves' segment ends and poles with the floats around them, zeros,
+// subnormals, infinities, NaNs quiet and signalling with payloads, then
+// random bit patterns and random floats in [0, 1] (an image's); each with
+// its negation.
+std::vector<float> curveInputs()
+{
+    std::vector<float> v;
+    const float ends[] = {0.0031308f, 0.04045f, 0x1p-9f, 0x1p-5f,   1.0f / 12.0f, 0.5f,           7.3095e-7f,
+                          1.99206f,   1.0f,     64.0f,   0x1p-149f, 0x1p-126f,    0x1.fffffep127f};
+    for (const float e : ends) {
+        float x = e;
+        for (int k = 0; k < 4; ++k)
+            x = std::nextafter(x, 0.0f);
+        for (int k = 0; k < 9; ++k, x = std::nextafter(x, HUGE_VALF))
+            v.push_back(x);
+    }
+    for (const std::uint32_t u :
+         {0x00000000u, 0x007FFFFFu, 0x7F800000u, 0x7FC00000u, 0x7FC12345u, 0x7F800001u, 0x7FA00000u})
+        v.push_back(fromBits(u));
+    std::mt19937 random(39);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int k = 0; k < 20000; ++k) {
+        v.push_back(fromBits(static_cast<std::uint32_t>(random())));
+        v.push_back(unit(random));
+    }
+    const std::size_t n = v.size();
+    for (std::size_t i = 0; i < n; ++i)
+        v.push_back(-v[i]);
+    return v;
+}
+
 } // namespace
 
 TEST(Rows, GiveTheOneValueFormWrittenOverTheirInput)
@@ -228,5 +286,43 @@ TEST(Rows, GiveTheOneValueFormWrittenOverTheirInput)
             }
         }
         EXPECT_EQ(wrong, 0u) << r.name;
+    }
+}
+
+// Each curve's row gives its one-value function's bits, in place and into
+// another buffer, at every length that ends inside a block of four and a
+// chunk of 64, and from every offset of a block.
+TEST(Rows, OfCurvesGiveTheOneValueBits)
+{
+    const std::vector<float> inputs = curveInputs();
+    for (const CurveRow& c : curveRows) {
+        std::vector<float> expected(inputs.size());
+        std::transform(inputs.begin(), inputs.end(), expected.begin(), c.one);
+        std::size_t wrong = 0;
+        const auto compare = [&](const std::vector<float>& got, std::size_t from, std::size_t count,
+                                 const char* how) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (bits(got[i]) != bits(expected[from + i]) && wrong++ < 3)
+                    ADD_FAILURE() << c.name << " " << how << " at " << from + i << " of " << count << ": "
+                                  << inputs[from + i] << " gave " << got[i] << ", expected "
+                                  << expected[from + i];
+        };
+        std::vector<float> out(inputs.size());
+        c.row(inputs.data(), inputs.size(), out.data());
+        compare(out, 0, inputs.size(), "into another row");
+        std::vector<float> buffer = inputs;
+        c.row(buffer.data(), buffer.size(), buffer.data());
+        compare(buffer, 0, buffer.size(), "in place");
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            for (std::size_t length = 0; length <= 140; ++length) {
+                std::vector<float> part(inputs.begin() + static_cast<std::ptrdiff_t>(offset),
+                                        inputs.begin() + static_cast<std::ptrdiff_t>(offset + length + 1));
+                const float after = part.back();
+                c.row(part.data(), length, part.data());
+                compare(part, offset, length, "in a short row");
+                EXPECT_EQ(bits(part.back()), bits(after)) << c.name << " wrote past a row of " << length;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << c.name;
     }
 }

@@ -295,23 +295,25 @@ TEST(SRGBExhaustive, FromSRGB8IsTheNearestFloat)
     }
 }
 
+// A curve's row function.
+using Row = void (*)(const float*, std::size_t, float*) noexcept;
+
 // `f` over every bit pattern: NaN gives NaN, a negative input the negated
 // result of its magnitude, and a positive one the reference's float; zeros
 // and infinities give themselves unless `zeroAndInfinity` says what +0 and
 // +inf give. `closest` is the log2 of the relative distance from a midpoint
-// that a method not exact would need, if one is asked for.
+// that a method not exact would need, if one is asked for. `row` gives f's
+// bits for every pattern too.
 template <class F, class Reference>
-void proveCurve(const char* name, F f, Reference ref, const float* zeroAndInfinity = nullptr,
+void proveCurve(const char* name, Row row, F f, Reference ref, const float* zeroAndInfinity = nullptr,
                 double closest = 0.0)
 {
     const auto start = std::chrono::steady_clock::now();
     Findings findings;
     // Each positive pattern with its negation, whose expected result is the
-    // positive one's negated.
-    forEachPattern(0, 1ull << 31, findings, [&](std::uint32_t u) {
-        const float x = fromBits(u);
-        const float actual = f(x);
-        const float negated = f(-x);
+    // positive one's negated; the row of each chunk's patterns, negations
+    // after them, gives the same bits as the curve one at a time.
+    const auto check = [&](std::uint32_t u, float x, float actual, float negated) {
         const std::uint32_t n = u | 0x80000000u;
         if (std::isnan(x)) {
             if (!std::isnan(actual))
@@ -329,6 +331,26 @@ void proveCurve(const char* name, F f, Reference ref, const float* zeroAndInfini
             findings.add({u, bits(actual), expected});
         if (bits(negated) != (bits(actual) ^ 0x80000000u))
             findings.add({n, bits(negated), bits(actual) ^ 0x80000000u});
+    };
+    forEachChunk(0, 1ull << 31, findings, [&](std::uint64_t from, std::uint64_t to) {
+        const auto n = static_cast<std::size_t>(to - from);
+        std::vector<float> rowOf(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            rowOf[i] = fromBits(static_cast<std::uint32_t>(from + i));
+            rowOf[n + i] = -rowOf[i];
+        }
+        row(rowOf.data(), rowOf.size(), rowOf.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto u = static_cast<std::uint32_t>(from + i);
+            const float x = fromBits(u);
+            const float actual = f(x);
+            const float negated = f(-x);
+            if (bits(rowOf[i]) != bits(actual))
+                findings.add({u, bits(rowOf[i]), bits(actual)});
+            if (bits(rowOf[n + i]) != bits(negated))
+                findings.add({u | 0x80000000u, bits(rowOf[n + i]), bits(negated)});
+            check(u, x, actual, negated);
+        }
     });
     std::cout << name << ": 2^32 inputs, " << findings.mismatches() << " wrong, " << findings.calls()
               << " settled by MPFR, the nearest 2^" << findings.closest() << " from a midpoint, in "
@@ -440,26 +462,28 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughThePerceptualSpaces)
 TEST(SRGBExhaustive, EncodeIsCorrectlyRounded)
 {
     proveCurve(
-        "encodeSRGB", [](float x) { return rgbcolor::encodeSRGB(x); }, reference::encode);
+        "encodeSRGB", rgbcolor::encodeSRGB, [](float x) { return rgbcolor::encodeSRGB(x); },
+        reference::encode);
 }
 
 TEST(SRGBExhaustive, DecodeIsCorrectlyRounded)
 {
     proveCurve(
-        "decodeSRGB", [](float x) { return rgbcolor::decodeSRGB(x); }, reference::decode);
+        "decodeSRGB", rgbcolor::decodeSRGB, [](float x) { return rgbcolor::decodeSRGB(x); },
+        reference::decode);
 }
 
 TEST(TransferExhaustive, EncodeBT1886IsCorrectlyRounded)
 {
     proveCurve(
-        "encodeBT1886", [](float x) { return rgbcolor::encodeBT1886(x); },
+        "encodeBT1886", rgbcolor::encodeBT1886, [](float x) { return rgbcolor::encodeBT1886(x); },
         [](float x) { return reference::power(x, 5, 12); });
 }
 
 TEST(TransferExhaustive, DecodeBT1886IsCorrectlyRounded)
 {
     proveCurve(
-        "decodeBT1886", [](float x) { return rgbcolor::decodeBT1886(x); },
+        "decodeBT1886", rgbcolor::decodeBT1886, [](float x) { return rgbcolor::decodeBT1886(x); },
         [](float x) { return reference::power(x, 12, 5); });
 }
 
@@ -470,42 +494,42 @@ TEST(TransferExhaustive, EncodePQIsCorrectlyRounded)
 {
     const float zeroAndInfinity[2] = {reference::pqEncode(0.0f), reference::pqEncodeLimit()};
     proveCurve(
-        "encodePQ", [](float x) { return rgbcolor::encodePQ(x); }, reference::pqEncode, zeroAndInfinity,
-        doubleDoubleBound);
+        "encodePQ", rgbcolor::encodePQ, [](float x) { return rgbcolor::encodePQ(x); }, reference::pqEncode,
+        zeroAndInfinity, doubleDoubleBound);
 }
 
 TEST(TransferExhaustive, DecodePQIsCorrectlyRounded)
 {
     proveCurve(
-        "decodePQ", [](float x) { return rgbcolor::decodePQ(x); }, reference::pqDecode, nullptr,
-        doubleDoubleBound);
+        "decodePQ", rgbcolor::decodePQ, [](float x) { return rgbcolor::decodePQ(x); }, reference::pqDecode,
+        nullptr, doubleDoubleBound);
 }
 
 TEST(TransferExhaustive, EncodeHLGIsCorrectlyRounded)
 {
     proveCurve(
-        "encodeHLG", [](float x) { return rgbcolor::encodeHLG(x); }, reference::hlgEncode, nullptr,
-        doubleDoubleBound);
+        "encodeHLG", rgbcolor::encodeHLG, [](float x) { return rgbcolor::encodeHLG(x); },
+        reference::hlgEncode, nullptr, doubleDoubleBound);
 }
 
 TEST(TransferExhaustive, DecodeHLGIsCorrectlyRounded)
 {
     proveCurve(
-        "decodeHLG", [](float x) { return rgbcolor::decodeHLG(x); }, reference::hlgDecode, nullptr,
-        doubleDoubleBound);
+        "decodeHLG", rgbcolor::decodeHLG, [](float x) { return rgbcolor::decodeHLG(x); },
+        reference::hlgDecode, nullptr, doubleDoubleBound);
 }
 
 TEST(TransferExhaustive, EncodeA98IsCorrectlyRounded)
 {
     proveCurve(
-        "encodeA98", [](float x) { return rgbcolor::encodeA98(x); },
+        "encodeA98", rgbcolor::encodeA98, [](float x) { return rgbcolor::encodeA98(x); },
         [](float x) { return reference::power(x, 256, 563); }, nullptr, doubleDoubleBound);
 }
 
 TEST(TransferExhaustive, DecodeA98IsCorrectlyRounded)
 {
     proveCurve(
-        "decodeA98", [](float x) { return rgbcolor::decodeA98(x); },
+        "decodeA98", rgbcolor::decodeA98, [](float x) { return rgbcolor::decodeA98(x); },
         [](float x) { return reference::power(x, 563, 256); }, nullptr, doubleDoubleBound);
 }
 
@@ -513,14 +537,14 @@ TEST(TransferExhaustive, DecodeA98IsCorrectlyRounded)
 TEST(TransferExhaustive, EncodeProPhotoIsCorrectlyRounded)
 {
     proveCurve(
-        "encodeProPhoto", [](float x) { return rgbcolor::encodeProPhoto(x); },
+        "encodeProPhoto", rgbcolor::encodeProPhoto, [](float x) { return rgbcolor::encodeProPhoto(x); },
         [](float x) { return x < 0x1p-9f ? reference::timesPowerOfTwo(x, 4) : reference::power(x, 5, 9); });
 }
 
 TEST(TransferExhaustive, DecodeProPhotoIsCorrectlyRounded)
 {
     proveCurve(
-        "decodeProPhoto", [](float x) { return rgbcolor::decodeProPhoto(x); },
+        "decodeProPhoto", rgbcolor::decodeProPhoto, [](float x) { return rgbcolor::decodeProPhoto(x); },
         [](float x) { return x <= 0x1p-5f ? reference::timesPowerOfTwo(x, -4) : reference::power(x, 9, 5); });
 }
 

@@ -151,31 +151,42 @@ struct Named {
     Probe probe;
 };
 
-// The curves, one value at a time, over every subnormal and the specials.
+// The curves, one value at a time and in rows, over every subnormal and the
+// specials.
 std::vector<Named> curveProbes()
 {
     using Curve = float (*)(float);
+    using Row = void (*)(const float*, std::size_t, float*) noexcept;
     const struct {
         const char* name;
         Curve f;
-    } curves[] = {{"encodeSRGB", rgbcolor::encodeSRGB},
-                  {"decodeSRGB", rgbcolor::decodeSRGB},
-                  {"encodeBT1886", rgbcolor::encodeBT1886},
-                  {"decodeBT1886", rgbcolor::decodeBT1886},
-                  {"encodePQ", rgbcolor::encodePQ},
-                  {"decodePQ", rgbcolor::decodePQ},
-                  {"encodeHLG", rgbcolor::encodeHLG},
-                  {"decodeHLG", rgbcolor::decodeHLG},
-                  {"encodeA98", rgbcolor::encodeA98},
-                  {"decodeA98", rgbcolor::decodeA98},
-                  {"encodeProPhoto", rgbcolor::encodeProPhoto},
-                  {"decodeProPhoto", rgbcolor::decodeProPhoto}};
+        Row row;
+    } curves[] = {{"encodeSRGB", rgbcolor::encodeSRGB, rgbcolor::encodeSRGB},
+                  {"decodeSRGB", rgbcolor::decodeSRGB, rgbcolor::decodeSRGB},
+                  {"encodeBT1886", rgbcolor::encodeBT1886, rgbcolor::encodeBT1886},
+                  {"decodeBT1886", rgbcolor::decodeBT1886, rgbcolor::decodeBT1886},
+                  {"encodePQ", rgbcolor::encodePQ, rgbcolor::encodePQ},
+                  {"decodePQ", rgbcolor::decodePQ, rgbcolor::decodePQ},
+                  {"encodeHLG", rgbcolor::encodeHLG, rgbcolor::encodeHLG},
+                  {"decodeHLG", rgbcolor::decodeHLG, rgbcolor::decodeHLG},
+                  {"encodeA98", rgbcolor::encodeA98, rgbcolor::encodeA98},
+                  {"decodeA98", rgbcolor::decodeA98, rgbcolor::decodeA98},
+                  {"encodeProPhoto", rgbcolor::encodeProPhoto, rgbcolor::encodeProPhoto},
+                  {"decodeProPhoto", rgbcolor::decodeProPhoto, rgbcolor::decodeProPhoto}};
     std::vector<float> inputs = subnormals();
     inputs.insert(inputs.end(), specials().begin(), specials().end());
     std::vector<Named> probes;
     for (const auto& c : curves) {
         const Curve f = c.f;
         probes.push_back({c.name, over(inputs, [f](float x) { return bits(f(x)); })});
+        const Row row = c.row;
+        probes.push_back({c.name, [inputs, row] {
+                              std::vector<float> out(inputs.size());
+                              row(inputs.data(), inputs.size(), out.data());
+                              std::vector<std::uint32_t> b(out.size());
+                              std::transform(out.begin(), out.end(), b.begin(), bits);
+                              return b;
+                          }});
     }
     return probes;
 }
