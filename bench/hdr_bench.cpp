@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// HDR and wide gamut, 2^20 colours at a time: linear Rec. 2020 floats to
+// HDR and wide gamut, 2^20 colours at a time, and every transfer curve's
+// row against its one-value function on 3 2^20 floats: linear Rec. 2020 floats to
 // 10-bit PQ codes, Rec. 709 to Rec. 2020, and linear Rec. 709 to HDR10
 // words, with rgbcolor's row functions and with what a user has instead:
 // zimg (its exact and its approximate paths, on planes, its natural form)
@@ -605,8 +606,60 @@ void rows(benchmark::State& state, const std::string& function, const Mix& mix)
     timeRuns(state, run, {out.data(), codes.data(), words.data(), bytes.data()});
 }
 
+// A curve's row and one-value function on floats.
+struct CurveWays {
+    const char* name;
+    void (*row)(const float*, std::size_t, float*) noexcept;
+    float (*one)(float) noexcept;
+};
+
+const CurveWays curveWays[] = {
+    {"encodeSRGB", rgbcolor::encodeSRGB, rgbcolor::encodeSRGB},
+    {"decodeSRGB", rgbcolor::decodeSRGB, rgbcolor::decodeSRGB},
+    {"encodeBT1886", rgbcolor::encodeBT1886, rgbcolor::encodeBT1886},
+    {"decodeBT1886", rgbcolor::decodeBT1886, rgbcolor::decodeBT1886},
+    {"encodeA98", rgbcolor::encodeA98, rgbcolor::encodeA98},
+    {"decodeA98", rgbcolor::decodeA98, rgbcolor::decodeA98},
+    {"encodeProPhoto", rgbcolor::encodeProPhoto, rgbcolor::encodeProPhoto},
+    {"decodeProPhoto", rgbcolor::decodeProPhoto, rgbcolor::decodeProPhoto},
+    {"encodePQ", rgbcolor::encodePQ, rgbcolor::encodePQ},
+    {"decodePQ", rgbcolor::decodePQ, rgbcolor::decodePQ},
+    {"encodeHLG", rgbcolor::encodeHLG, rgbcolor::encodeHLG},
+    {"decodeHLG", rgbcolor::decodeHLG, rgbcolor::decodeHLG},
+};
+
+// A curve on 3 2^20 floats in [0, 1], an image's components: its row, or
+// its one-value function in a loop.
+void curve(benchmark::State& state, const CurveWays& c, bool row)
+{
+    const std::size_t n = 3u << 20;
+    std::vector<float> in(n);
+    std::vector<float> out(n);
+    std::mt19937 random(39);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (float& x : in)
+        x = unit(random);
+    for (auto _ : state) {
+        if (row) {
+            c.row(in.data(), n, out.data());
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = c.one(in[i]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["s/float"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void registerAll()
 {
+    for (const CurveWays& c : curveWays)
+        for (const bool row : {true, false})
+            benchmark::RegisterBenchmark((std::string("Curves/") + c.name + (row ? "/row" : "/one")).c_str(),
+                                         curve, c, row)
+                ->Unit(benchmark::kMillisecond);
     for (const char* function : {"convert-709-2020", "convert-2020-709", "toHDR10", "toHDR10-from-P3",
                                  "toCodes", "toSRGB8", "fromHDR10"})
         for (const Mix& mix : mixes)

@@ -230,9 +230,9 @@ const CurveRow curveRows[] = {
 
 // Floats where a curve's row could part from its one-value function: the
 // curves' segment ends and poles with the floats around them, zeros,
-// subnormals, infinities, NaNs quiet and signalling with payloads, then
-// random bit patterns and random floats in [0, 1] (an image's); each with
-// its negation.
+// subnormals, infinities, NaNs quiet and signalling with payloads, the
+// floats nearest a midpoint, then random bit patterns and random floats in
+// [0, 1] (an image's); each with its negation.
 std::vector<float> curveInputs()
 {
     std::vector<float> v;
@@ -247,6 +247,21 @@ std::vector<float> curveInputs()
     }
     for (const std::uint32_t u :
          {0x00000000u, 0x007FFFFFu, 0x7F800000u, 0x7FC00000u, 0x7FC12345u, 0x7F800001u, 0x7FA00000u})
+        v.push_back(fromBits(u));
+    // For each curve in turn, the four positive floats whose values lie
+    // nearest a midpoint between floats, found by a search of all of them
+    // in 64-bit long double: 2^-49.5 of the value or nearer, exactly on
+    // one where the curve is linear.
+    const std::uint32_t nearMidpoints[] = {
+        0x0013D08Fu, 0x0013D0C1u, 0x0013D0F3u, 0x0013D125u, 0x429CD0B3u, 0x529E6CA9u, 0x40461129u,
+        0x4E05E99Du, 0x02DA83A8u, 0x08DA83A8u, 0x0EDA83A8u, 0x14DA83A8u, 0x59A6A385u, 0x5726A385u,
+        0x54A6A385u, 0x5226A385u, 0x244282E9u, 0x4A952D27u, 0x1E4EE285u, 0x51AEDEE2u, 0x411160CEu,
+        0x29CF7948u, 0x5B0B05D6u, 0x44DFB2B4u, 0x3E98D0F7u, 0x4318D0F7u, 0x4798D0F7u, 0x4C18D0F7u,
+        0x62730B89u, 0x5FF30B89u, 0x5D730B89u, 0x5AF30B89u, 0x7C4E762Du, 0x320D66FEu, 0x47CA2E89u,
+        0x76FA1451u, 0x39D719A8u, 0x3D8EFBF6u, 0x3DF5B30Cu, 0x38A80852u, 0x6332780Du, 0x587D8EEFu,
+        0x5669BCEAu, 0x4C139C6Fu, 0x205DB800u, 0x205DE800u, 0x205E1800u, 0x205E4800u,
+    };
+    for (const std::uint32_t u : nearMidpoints)
         v.push_back(fromBits(u));
     std::mt19937 random(39);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
