@@ -7,9 +7,11 @@
 
 #include "SRGB.h"
 #include "detail/Polynomial.h"
+#include "detail/Precision.h"
 #include "detail/Rows.h"
 #include "detail/Underflow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -162,6 +164,115 @@ Triple hwbOf(const Triple& e) noexcept
                             : nearestOver(Polynomial().add(1.0, of(1.0, -c.largest)), 1.0);
     const float hue = c.largest == c.smallest ? 0.0f : hueOf(c, false);
     return {{hue, static_cast<float>(c.smallest), black}};
+}
+
+// The rows' quick way: the same functions in plain double arithmetic on the
+// colours that need nothing else (finite, not grey, no turned hue), each
+// result taken where its estimate and bound settle one float, and the whole
+// colour left to the one-colour function where any does not.
+
+// The float nearest to a value that y >= 0 is within `bound` of, where the
+// bound settles it.
+bool settledFloat(double y, double bound, float& out) noexcept
+{
+    const auto lo = static_cast<float>(y * (1.0 - bound));
+    if (lo != static_cast<float>(y * (1.0 + bound)))
+        return false;
+    out = lo;
+    return true;
+}
+
+// hueOf(c, false) for d > 0: the numerator's terms are non-negative, so
+// its four roundings at most (the differences, the product, the sums) and
+// those of d and the quotient keep the estimate within 6 units of 2^-53.
+bool quickHue(const Extremes& c, float& h) noexcept
+{
+    const int k = c.sector;
+    const double d = c.largest - c.smallest;
+    const double top = c.x >= c.y ? 60.0 * k * d + 60.0 * (c.x - c.y)
+                                  : 60.0 * (k - 1) * d + 60.0 * (c.largest - c.y) + 60.0 * (c.x - c.smallest);
+    if (!settledFloat(top / d, 0x1p-49, h))
+        return false;
+    if (h == 360.0f)
+        h = 0.0f;
+    return true;
+}
+
+// hsvOf() for M > N and M > 0: s = (M - N) / M, two roundings.
+bool quickHSV(const Triple& e, Triple& out) noexcept
+{
+    if (!finite(e))
+        return false;
+    const Extremes c = extremesOf(e);
+    float s = 0.0f;
+    float h = 0.0f;
+    if (!(c.largest > c.smallest && c.largest > 0.0) ||
+        !settledFloat((c.largest - c.smallest) / c.largest, 0x1p-51, s) || !quickHue(c, h))
+        return false;
+    out = {{h, s, static_cast<float>(c.largest)}};
+    return true;
+}
+
+// hwbOf() for M > N and M in [2^-29, 2), where 1 - M is exact in double.
+bool quickHWB(const Triple& e, Triple& out) noexcept
+{
+    if (!finite(e))
+        return false;
+    const Extremes c = extremesOf(e);
+    float h = 0.0f;
+    if (!(c.largest > c.smallest && c.largest >= 0x1p-29 && c.largest < 2.0) || !quickHue(c, h))
+        return false;
+    out = {{h, static_cast<float>(c.smallest), static_cast<float>(1.0 - c.largest)}};
+    return true;
+}
+
+// hslOf() for M > N where M + N is exact and s's denominator positive, so
+// that the hue does not turn: s = d / (M + N), three roundings, or d / (2 -
+// M - N), four.
+bool quickHSL(const Triple& e, Triple& out) noexcept
+{
+    if (!finite(e))
+        return false;
+    const Extremes c = extremesOf(e);
+    const double M = c.largest;
+    const double N = c.smallest;
+    const double sum = M + N;
+    const double back = sum - M;
+    if (!(M > N) || (M - (sum - back)) + (N - back) != 0.0)
+        return false;
+    // M + N is exact, so sum - 1 has the sign of M + N - 1.
+    const double bottom = sum - 1.0 <= 0.0 ? sum : 2.0 - sum;
+    float s = 0.0f;
+    float h = 0.0f;
+    if (!(bottom > 0.0) || !settledFloat((M - N) / bottom, 0x1p-50, s) || !quickHue(c, h))
+        return false;
+    out = {{h, s, static_cast<float>(sum / 2.0)}};
+    return true;
+}
+
+// The row of a model from linear colours: the components encoded in rows,
+// then `quick` on each colour, or `one` where it does not settle.
+template <class Out>
+void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
+              bool (*quick)(const Triple&, Triple&), Out (*one)(const rgbcolor::RGBColor&) noexcept) noexcept
+{
+#if RGBCOLOR_X87
+    static_cast<void>(quick);
+    rgbcolor::detail::eachOf(in, count, out, one);
+#else
+    const rgbcolor::detail::GradualUnderflow mode;
+    constexpr std::size_t chunk = 256;
+    float encoded[3 * chunk];
+    for (std::size_t i = 0; i < count; i += chunk) {
+        const std::size_t n = std::min(chunk, count - i);
+        rgbcolor::encodeSRGB(rgbcolor::detail::componentsOf(in + i), 3 * n, encoded);
+        for (std::size_t j = 0; j < n; ++j) {
+            const Triple e{{encoded[3 * j], encoded[3 * j + 1], encoded[3 * j + 2]}};
+            Triple t{};
+            out[i + j] = quick(e, t) ? Out{t.v[0], t.v[1], t.v[2]} : one(in[i + j]);
+        }
+    }
+#endif
 }
 
 // Where a hue puts one component on the models' piecewise-linear curve: the
@@ -367,7 +478,7 @@ rgbcolor::RGBColor rgbcolor::fromHWB(const HWB& hwb) noexcept
 
 void rgbcolor::toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept
 {
-    rgbcolor::detail::eachOf(in, count, out, toHSL);
+    modelRow(in, count, out, quickHSL, toHSL);
 }
 
 void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
@@ -377,7 +488,7 @@ void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
 
 void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
 {
-    rgbcolor::detail::eachOf(in, count, out, toHSV);
+    modelRow(in, count, out, quickHSV, toHSV);
 }
 
 void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
@@ -387,7 +498,7 @@ void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
 
 void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
 {
-    rgbcolor::detail::eachOf(in, count, out, toHWB);
+    modelRow(in, count, out, quickHWB, toHWB);
 }
 
 void rgbcolor::fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept

@@ -341,3 +341,69 @@ TEST(Rows, OfCurvesGiveTheOneValueBits)
         EXPECT_EQ(wrong, 0u) << c.name;
     }
 }
+
+// Linear colours for the hue models' rows: random ones in and beyond [0, 1],
+// 8-bit ones, greys, ties between components, specials, and ones whose hue
+// is exactly a midpoint between floats: encoded (1, g, 1/4), whose hue 80 (g
+// - 1/4) = 5 j 2^-21 for g = 1/4 + j 2^-25 is one for odd j with 5 j in
+// [2^24, 2^25), where decoding and encoding g again gives g.
+std::vector<RGBColor> modelInputs()
+{
+    std::vector<RGBColor> v;
+    std::mt19937 random(43);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int k = 0; k < 20000; ++k) {
+        const float r = unit(random);
+        const float g = unit(random);
+        const float b = unit(random);
+        v.emplace_back(r, g, b);
+        v.emplace_back(3.0f * r - 1.0f, g, 2.0f * b);
+        v.emplace_back(
+            rgbcolor::fromSRGB8({static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                                 static_cast<std::uint8_t>(random())}));
+        v.emplace_back(r, r, g);
+        v.emplace_back(r, g, g);
+        v.emplace_back(r);
+        v.emplace_back(r, 0.0f, g);
+    }
+    for (const float x : {0.0f, -0.0f, 1e-40f, 1.0f, 2.0f, HUGE_VALF, -HUGE_VALF, std::nanf("")})
+        for (const float y : {0.0f, 0.5f, 1e-40f, x})
+            v.emplace_back(x, y, 0.25f);
+    const float quarter = rgbcolor::decodeSRGB(0.25f);
+    int midpoints = 0;
+    for (std::uint32_t j = 3355445u; midpoints < 20 && j < 6710886u; j += 2) {
+        const float g = 0.25f + std::ldexp(static_cast<float>(j), -25);
+        const float linear = rgbcolor::decodeSRGB(g);
+        if (rgbcolor::encodeSRGB(linear) == g && rgbcolor::encodeSRGB(quarter) == 0.25f) {
+            v.emplace_back(1.0f, linear, quarter);
+            ++midpoints;
+        }
+    }
+    return v;
+}
+
+// The hue models' rows from linear colours give the one-colour functions'
+// bits, in place and into another buffer.
+TEST(Rows, OfTheHueModelsGiveTheOneColourBits)
+{
+    const std::vector<RGBColor> inputs = modelInputs();
+    const std::vector<InPlace> all = rows();
+    for (const char* name : {"toHSL", "toHSV", "toHWB"}) {
+        const auto r =
+            std::find_if(all.begin(), all.end(), [name](const InPlace& p) { return p.name == name; });
+        ASSERT_NE(r, all.end()) << name;
+        std::vector<Three> buffer(inputs.size());
+        std::transform(inputs.begin(), inputs.end(), buffer.begin(),
+                       [](const RGBColor& c) { return threeOf(c); });
+        std::vector<Three> expected(buffer.size());
+        std::transform(buffer.begin(), buffer.end(), expected.begin(), r->one);
+        r->row(buffer.data(), buffer.size());
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            for (int j = 0; j < 3; ++j)
+                if (bits(buffer[i].v[j]) != bits(expected[i].v[j]) && wrong++ < 3)
+                    ADD_FAILURE() << name << " of " << text(threeOf(inputs[i])) << ": " << text(buffer[i])
+                                  << ", expected " << text(expected[i]);
+        EXPECT_EQ(wrong, 0u) << name;
+    }
+}
