@@ -9,6 +9,7 @@
 #include "detail/Polynomial.h"
 #include "detail/Precision.h"
 #include "detail/Rows.h"
+#include "detail/Simd.h"
 #include "detail/Underflow.h"
 
 #include <algorithm>
@@ -250,9 +251,128 @@ bool quickHSL(const Triple& e, Triple& out) noexcept
     return true;
 }
 
+// The three models of the rows.
+enum class Model { hsl, hsv, hwb };
+
+#if RGBCOLOR_AVX2 && !RGBCOLOR_X87
+
+// The quick way on AVX2 and FMA, four colours at a time: the same estimates
+// and bounds, the sector chosen by masks rather than branches.
+
+using Doubles = __m256d;
+
+RGBCOLOR_INLINE_AVX2 Doubles splat(double x) noexcept
+{
+    return _mm256_set1_pd(x);
+}
+
+RGBCOLOR_INLINE_AVX2 Doubles pick(Doubles mask, Doubles yes, Doubles no) noexcept
+{
+    return _mm256_blendv_pd(no, yes, mask);
+}
+
+// The float nearest to each y >= 0, with the lanes whose bracket settles it
+// in `settled`.
+RGBCOLOR_INLINE_AVX2 __m128 settledFloats(Doubles y, double bound, Doubles& settled) noexcept
+{
+    const __m128 lo = _mm256_cvtpd_ps(_mm256_mul_pd(y, splat(1.0 - bound)));
+    const __m128 hi = _mm256_cvtpd_ps(_mm256_mul_pd(y, splat(1.0 + bound)));
+    settled = _mm256_and_pd(settled, _mm256_cvtps_pd(_mm_castsi128_ps(
+                                         _mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi)))));
+    return lo;
+}
+
+// quickHSL(), quickHSV() or quickHWB() of four encoded colours, planes of
+// red, green and blue, into planes `out`; the lanes that settle as bits.
+template <Model model>
+RGBCOLOR_INLINE_AVX2 int quickBlock(Doubles r, Doubles g, Doubles b, __m128 (&out)[3]) noexcept
+{
+    const Doubles isRed = _mm256_and_pd(_mm256_cmp_pd(r, g, _CMP_GE_OQ), _mm256_cmp_pd(r, b, _CMP_GE_OQ));
+    const Doubles isGreen = _mm256_andnot_pd(isRed, _mm256_cmp_pd(g, b, _CMP_GE_OQ));
+    // The largest and the smallest as extremesOf() picks them, so that a
+    // zero keeps its sign.
+    const Doubles M = pick(isRed, r, pick(_mm256_cmp_pd(g, b, _CMP_GE_OQ), g, b));
+    const Doubles redSmallest =
+        _mm256_and_pd(_mm256_cmp_pd(r, g, _CMP_LE_OQ), _mm256_cmp_pd(r, b, _CMP_LE_OQ));
+    const Doubles N = pick(redSmallest, r, pick(_mm256_cmp_pd(g, b, _CMP_LE_OQ), g, b));
+    const Doubles sixths = pick(_mm256_cmp_pd(g, b, _CMP_LT_OQ), splat(6.0), splat(0.0));
+    const Doubles k = pick(isRed, sixths, pick(isGreen, splat(2.0), splat(4.0)));
+    const Doubles x = pick(isRed, g, pick(isGreen, b, r));
+    const Doubles y = pick(isRed, b, pick(isGreen, r, g));
+    const Doubles d = _mm256_sub_pd(M, N);
+    const Doubles rising = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(splat(60.0), k), d),
+                                         _mm256_mul_pd(splat(60.0), _mm256_sub_pd(x, y)));
+    const Doubles falling = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(splat(60.0), _mm256_sub_pd(k, splat(1.0))), d),
+                      _mm256_mul_pd(splat(60.0), _mm256_sub_pd(M, y))),
+        _mm256_mul_pd(splat(60.0), _mm256_sub_pd(x, N)));
+    const Doubles top = pick(_mm256_cmp_pd(x, y, _CMP_GE_OQ), rising, falling);
+    const Doubles finite = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(splat(-0.0), r), splat(HUGE_VAL), _CMP_LT_OQ),
+                      _mm256_cmp_pd(_mm256_andnot_pd(splat(-0.0), g), splat(HUGE_VAL), _CMP_LT_OQ)),
+        _mm256_cmp_pd(_mm256_andnot_pd(splat(-0.0), b), splat(HUGE_VAL), _CMP_LT_OQ));
+    Doubles settled = _mm256_and_pd(finite, _mm256_cmp_pd(M, N, _CMP_GT_OQ));
+    __m128 h = settledFloats(_mm256_div_pd(top, d), 0x1p-49, settled);
+    h = _mm_andnot_ps(_mm_cmpeq_ps(h, _mm_set1_ps(360.0f)), h);
+    out[0] = h;
+    if (model == Model::hsv) {
+        settled = _mm256_and_pd(settled, _mm256_cmp_pd(M, splat(0.0), _CMP_GT_OQ));
+        out[1] = settledFloats(_mm256_div_pd(d, M), 0x1p-51, settled);
+        out[2] = _mm256_cvtpd_ps(M);
+    } else if (model == Model::hwb) {
+        settled = _mm256_and_pd(settled, _mm256_and_pd(_mm256_cmp_pd(M, splat(0x1p-29), _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(M, splat(2.0), _CMP_LT_OQ)));
+        out[1] = _mm256_cvtpd_ps(N);
+        out[2] = _mm256_cvtpd_ps(_mm256_sub_pd(splat(1.0), M));
+    } else {
+        const Doubles sum = _mm256_add_pd(M, N);
+        const Doubles back = _mm256_sub_pd(sum, M);
+        const Doubles error =
+            _mm256_add_pd(_mm256_sub_pd(M, _mm256_sub_pd(sum, back)), _mm256_sub_pd(N, back));
+        const Doubles bottom = pick(_mm256_cmp_pd(_mm256_sub_pd(sum, splat(1.0)), splat(0.0), _CMP_LE_OQ),
+                                    sum, _mm256_sub_pd(splat(2.0), sum));
+        settled = _mm256_and_pd(settled, _mm256_and_pd(_mm256_cmp_pd(error, splat(0.0), _CMP_EQ_OQ),
+                                                       _mm256_cmp_pd(bottom, splat(0.0), _CMP_GT_OQ)));
+        out[1] = settledFloats(_mm256_div_pd(d, bottom), 0x1p-50, settled);
+        out[2] = _mm256_cvtpd_ps(_mm256_mul_pd(sum, splat(0.5)));
+    }
+    return _mm256_movemask_pd(settled);
+}
+
+// The encoded colours at `encoded` in blocks of eight, into `out`, three
+// floats a colour; the colours that do not settle as bits of `left`, eight
+// a block.
+template <Model model>
+RGBCOLOR_TARGET_AVX2 void quickBlocks(const float* encoded, std::size_t blocks, float* out,
+                                      unsigned char* left) noexcept
+{
+    for (std::size_t i = 0; i < blocks; ++i) {
+        __m256 v[3];
+        __m256 p[3];
+        rgbcolor::detail::loadEight(encoded + 24 * i, v);
+        rgbcolor::detail::toPlanes(v, p);
+        __m128 low[3];
+        __m128 high[3];
+        const int settledLow = quickBlock<model>(_mm256_cvtps_pd(_mm256_castps256_ps128(p[0])),
+                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(p[1])),
+                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(p[2])), low);
+        const int settledHigh = quickBlock<model>(_mm256_cvtps_pd(_mm256_extractf128_ps(p[0], 1)),
+                                                  _mm256_cvtps_pd(_mm256_extractf128_ps(p[1], 1)),
+                                                  _mm256_cvtps_pd(_mm256_extractf128_ps(p[2], 1)), high);
+        __m256 q[3];
+        for (int c = 0; c < 3; ++c)
+            q[c] = _mm256_insertf128_ps(_mm256_castps128_ps256(low[c]), high[c], 1);
+        rgbcolor::detail::storeEight(q, out + 24 * i);
+        left[i] = static_cast<unsigned char>(~(settledLow | settledHigh << 4));
+    }
+}
+
+#endif
+
 // The row of a model from linear colours: the components encoded in rows,
-// then `quick` on each colour, or `one` where it does not settle.
-template <class Out>
+// then the quick way on each colour, or `one` where it does not settle. The
+// chunk's colours are copied first, so that `out` may be `in`.
+template <Model model, class Out>
 void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
               bool (*quick)(const Triple&, Triple&), Out (*one)(const rgbcolor::RGBColor&) noexcept) noexcept
 {
@@ -262,14 +382,27 @@ void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
 #else
     const rgbcolor::detail::GradualUnderflow mode;
     constexpr std::size_t chunk = 256;
+    rgbcolor::RGBColor linear[chunk];
     float encoded[3 * chunk];
+    unsigned char left[chunk / 8];
     for (std::size_t i = 0; i < count; i += chunk) {
         const std::size_t n = std::min(chunk, count - i);
-        rgbcolor::encodeSRGB(rgbcolor::detail::componentsOf(in + i), 3 * n, encoded);
-        for (std::size_t j = 0; j < n; ++j) {
+        std::copy(in + i, in + i + n, linear);
+        rgbcolor::encodeSRGB(rgbcolor::detail::componentsOf(linear), 3 * n, encoded);
+        std::size_t first = 0;
+#if RGBCOLOR_AVX2
+        if (rgbcolor::detail::hasAVX2()) {
+            quickBlocks<model>(encoded, n / 8, rgbcolor::detail::componentsOf(out + i), left);
+            for (std::size_t j = 0; j < n / 8 * 8; ++j)
+                if ((left[j / 8] >> (j % 8) & 1) != 0)
+                    out[i + j] = one(linear[j]);
+            first = n / 8 * 8;
+        }
+#endif
+        for (std::size_t j = first; j < n; ++j) {
             const Triple e{{encoded[3 * j], encoded[3 * j + 1], encoded[3 * j + 2]}};
             Triple t{};
-            out[i + j] = quick(e, t) ? Out{t.v[0], t.v[1], t.v[2]} : one(in[i + j]);
+            out[i + j] = quick(e, t) ? Out{t.v[0], t.v[1], t.v[2]} : one(linear[j]);
         }
     }
 #endif
@@ -478,7 +611,7 @@ rgbcolor::RGBColor rgbcolor::fromHWB(const HWB& hwb) noexcept
 
 void rgbcolor::toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept
 {
-    modelRow(in, count, out, quickHSL, toHSL);
+    modelRow<Model::hsl>(in, count, out, quickHSL, toHSL);
 }
 
 void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
@@ -488,7 +621,7 @@ void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
 
 void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
 {
-    modelRow(in, count, out, quickHSV, toHSV);
+    modelRow<Model::hsv>(in, count, out, quickHSV, toHSV);
 }
 
 void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
@@ -498,7 +631,7 @@ void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
 
 void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
 {
-    modelRow(in, count, out, quickHWB, toHWB);
+    modelRow<Model::hwb>(in, count, out, quickHWB, toHWB);
 }
 
 void rgbcolor::fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept
