@@ -390,31 +390,46 @@ std::uint64_t notBackToCodes(const std::vector<RGBColor>& colours, const std::ve
 }
 
 // Every 8-bit colour goes to HSL, HSV and HWB and back to its codes, each
-// row of 2^16 colours one red code's.
+// row of 2^16 colours one red code's, and the rows give the one-colour
+// functions' bits.
 TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
 {
     Findings findings;
     std::atomic<std::uint64_t> wrong[3] = {{0}, {0}, {0}};
-    forEachChunk(0, 256u << 16, findings, [&wrong](std::uint64_t from, std::uint64_t to) {
+    std::atomic<std::uint64_t> notOneColour[3] = {{0}, {0}, {0}};
+    forEachChunk(0, 256u << 16, findings, [&](std::uint64_t from, std::uint64_t to) {
         const std::vector<RGBColor> colours = eightBitColours(from, to);
         std::vector<RGBColor> back(colours.size());
         std::vector<rgbcolor::HSL> hsl(colours.size());
         std::vector<rgbcolor::HSV> hsv(colours.size());
         std::vector<rgbcolor::HWB> hwb(colours.size());
         const auto count = [&](std::atomic<std::uint64_t>& into) { into += notBackToCodes(colours, back); };
+        // The rows against the one-colour functions, bit for bit.
+        const auto differ = [&](std::atomic<std::uint64_t>& into, const auto& row, auto one) {
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const auto expected = one(colours[i]);
+                into += std::memcmp(&expected, &row[i], sizeof expected) != 0 ? 1 : 0;
+            }
+        };
         rgbcolor::toHSL(colours.data(), colours.size(), hsl.data());
+        differ(notOneColour[0], hsl, [](const RGBColor& c) { return rgbcolor::toHSL(c); });
         rgbcolor::fromHSL(hsl.data(), hsl.size(), back.data());
         count(wrong[0]);
         rgbcolor::toHSV(colours.data(), colours.size(), hsv.data());
+        differ(notOneColour[1], hsv, [](const RGBColor& c) { return rgbcolor::toHSV(c); });
         rgbcolor::fromHSV(hsv.data(), hsv.size(), back.data());
         count(wrong[1]);
         rgbcolor::toHWB(colours.data(), colours.size(), hwb.data());
+        differ(notOneColour[2], hwb, [](const RGBColor& c) { return rgbcolor::toHWB(c); });
         rgbcolor::fromHWB(hwb.data(), hwb.size(), back.data());
         count(wrong[2]);
     });
     EXPECT_EQ(wrong[0].load(), 0u) << "HSL";
     EXPECT_EQ(wrong[1].load(), 0u) << "HSV";
     EXPECT_EQ(wrong[2].load(), 0u) << "HWB";
+    EXPECT_EQ(notOneColour[0].load(), 0u) << "HSL's row";
+    EXPECT_EQ(notOneColour[1].load(), 0u) << "HSV's row";
+    EXPECT_EQ(notOneColour[2].load(), 0u) << "HWB's row";
 }
 
 // Every 8-bit colour goes to Oklab, OkLCh, CIELAB and LCh (D50) and back to
