@@ -637,9 +637,8 @@ void curve(benchmark::State& state, const CurveWays& c, bool row)
     std::vector<float> out(n);
     std::mt19937 random(39);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (float& x : in)
-        x = unit(random);
-    for (auto _ : state) {
+    std::generate(in.begin(), in.end(), [&] { return unit(random); });
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
         if (row) {
             c.row(in.data(), n, out.data());
         } else {

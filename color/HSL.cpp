@@ -384,7 +384,6 @@ void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
     constexpr std::size_t chunk = 256;
     rgbcolor::RGBColor linear[chunk];
     float encoded[3 * chunk];
-    unsigned char left[chunk / 8];
     for (std::size_t i = 0; i < count; i += chunk) {
         const std::size_t n = std::min(chunk, count - i);
         std::copy(in + i, in + i + n, linear);
@@ -392,6 +391,7 @@ void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
         std::size_t first = 0;
 #if RGBCOLOR_AVX2
         if (rgbcolor::detail::hasAVX2()) {
+            unsigned char left[chunk / 8];
             quickBlocks<model>(encoded, n / 8, rgbcolor::detail::componentsOf(out + i), left);
             for (std::size_t j = 0; j < n / 8 * 8; ++j)
                 if ((left[j / 8] >> (j % 8) & 1) != 0)

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -245,9 +246,9 @@ std::vector<float> curveInputs()
         for (int k = 0; k < 9; ++k, x = std::nextafter(x, HUGE_VALF))
             v.push_back(x);
     }
-    for (const std::uint32_t u :
-         {0x00000000u, 0x007FFFFFu, 0x7F800000u, 0x7FC00000u, 0x7FC12345u, 0x7F800001u, 0x7FA00000u})
-        v.push_back(fromBits(u));
+    const std::uint32_t specials[] = {0x00000000u, 0x007FFFFFu, 0x7F800000u, 0x7FC00000u,
+                                      0x7FC12345u, 0x7F800001u, 0x7FA00000u};
+    std::transform(std::begin(specials), std::end(specials), std::back_inserter(v), fromBits);
     // For each curve in turn, the four positive floats whose values lie
     // nearest a midpoint between floats, found by a search of all of them
     // in 64-bit long double: 2^-49.5 of the value or nearer, exactly on
@@ -261,8 +262,7 @@ std::vector<float> curveInputs()
         0x76FA1451u, 0x39D719A8u, 0x3D8EFBF6u, 0x3DF5B30Cu, 0x38A80852u, 0x6332780Du, 0x587D8EEFu,
         0x5669BCEAu, 0x4C139C6Fu, 0x205DB800u, 0x205DE800u, 0x205E1800u, 0x205E4800u,
     };
-    for (const std::uint32_t u : nearMidpoints)
-        v.push_back(fromBits(u));
+    std::transform(std::begin(nearMidpoints), std::end(nearMidpoints), std::back_inserter(v), fromBits);
     std::mt19937 random(39);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int k = 0; k < 20000; ++k) {
@@ -366,9 +366,11 @@ std::vector<RGBColor> modelInputs()
         v.emplace_back(r);
         v.emplace_back(r, 0.0f, g);
     }
-    for (const float x : {0.0f, -0.0f, 1e-40f, 1.0f, 2.0f, HUGE_VALF, -HUGE_VALF, std::nanf("")})
-        for (const float y : {0.0f, 0.5f, 1e-40f, x})
-            v.emplace_back(x, y, 0.25f);
+    for (const float x : {0.0f, -0.0f, 1e-40f, 1.0f, 2.0f, HUGE_VALF, -HUGE_VALF, std::nanf("")}) {
+        const float ys[] = {0.0f, 0.5f, 1e-40f, x};
+        std::transform(std::begin(ys), std::end(ys), std::back_inserter(v),
+                       [x](float y) { return RGBColor(x, y, 0.25f); });
+    }
     const float quarter = rgbcolor::decodeSRGB(0.25f);
     int midpoints = 0;
     for (std::uint32_t j = 3355445u; midpoints < 20 && j < 6710886u; j += 2) {

@@ -408,7 +408,12 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
         const auto differ = [&](std::atomic<std::uint64_t>& into, const auto& row, auto one) {
             for (std::size_t i = 0; i < colours.size(); ++i) {
                 const auto expected = one(colours[i]);
-                into += std::memcmp(&expected, &row[i], sizeof expected) != 0 ? 1 : 0;
+                float a[3];
+                float b[3];
+                std::memcpy(a, &expected, sizeof a);
+                std::memcpy(b, &row[i], sizeof b);
+                into +=
+                    bits(a[0]) != bits(b[0]) || bits(a[1]) != bits(b[1]) || bits(a[2]) != bits(b[2]) ? 1 : 0;
             }
         };
         rgbcolor::toHSL(colours.data(), colours.size(), hsl.data());
