@@ -172,14 +172,15 @@ Triple hwbOf(const Triple& e) noexcept
 // result taken where its estimate and bound settle one float, and the whole
 // colour left to the one-colour function where any does not.
 
-// The float nearest to a value that y >= 0 is within `bound` of, where the
-// bound settles it.
+// The float nearest to a value that y is within `bound` of, relatively,
+// where the bound settles it.
 bool settledFloat(double y, double bound, float& out) noexcept
 {
     const auto lo = static_cast<float>(y * (1.0 - bound));
     if (lo != static_cast<float>(y * (1.0 + bound)))
         return false;
-    out = lo;
+    // An estimate of exactly 0 is an exact 0, which rounds to +0.
+    out = y == 0.0 ? 0.0f : lo;
     return true;
 }
 
@@ -558,6 +559,152 @@ Triple fromHwbOf(const Triple& in) noexcept
     return decoded(e);
 }
 
+// The inverses' quick way: the encoded components of fromHslOf(),
+// fromHsvOf() and fromHwbOf() in double, for finite inputs with a hue in [0,
+// 360), where fmod() leaves it as it is; the pieces are chosen as there. A
+// difference that may cancel takes a bound that grows with the
+// cancellation: 2^-49 times the terms' magnitudes over the result's, which
+// covers the terms' few roundings.
+
+// The bound of a result `value` from terms of magnitude `terms`.
+double cancelling(double terms, double value) noexcept
+{
+    return 0x1p-49 * (1.0 + terms / std::fabs(value));
+}
+
+bool quickInputs(const Triple& in) noexcept
+{
+    return finite(in) && in.v[0] >= 0.0f && in.v[0] < 360.0f;
+}
+
+bool quickFromHSV(const Triple& in, Triple& e) noexcept
+{
+    if (!quickInputs(in))
+        return false;
+    const double r = in.v[0];
+    const double s = in.v[1];
+    const double v = in.v[2];
+    const double offsets[3] = {300.0, 180.0, 60.0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Slope t = hsvCurve(positionOf(r, offsets[i]));
+        if (t.flat < 0) {
+            e.v[i] = in.v[2];
+        } else if (t.flat > 0) {
+            if (!settledFloat(v * (1.0 - s), 0x1p-51, e.v[i]))
+                return false;
+        } else {
+            const double vs = v * s;
+            const double top = 60.0 * v - vs * (t.rise.a + t.rise.b);
+            const double terms =
+                60.0 * std::fabs(v) + std::fabs(vs) * (std::fabs(t.rise.a) + std::fabs(t.rise.b));
+            if (!settledFloat(top / 60.0, cancelling(terms, top), e.v[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool quickFromHSL(const Triple& in, Triple& e) noexcept
+{
+    if (!quickInputs(in))
+        return false;
+    const double r = in.v[0];
+    const double s = in.v[1];
+    const double l = in.v[2];
+    const bool lower = l <= 0.5;
+    const double m = lower ? l : 1.0 - l;
+    const double offsets[3] = {0.0, 240.0, 120.0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Slope t = hslCurve(positionOf(r, offsets[i]));
+        double value = 0.0;
+        double terms = 0.0;
+        if (t.flat != 0) {
+            value = l - t.flat * s * m;
+            terms = std::fabs(l) + std::fabs(s * m);
+        } else {
+            const double sm = s * m;
+            const double top = 30.0 * l - sm * (t.rise.a + t.rise.b);
+            value = top / 30.0;
+            terms =
+                (30.0 * std::fabs(l) + std::fabs(sm) * (std::fabs(t.rise.a) + std::fabs(t.rise.b))) / 30.0;
+        }
+        if (!settledFloat(value, cancelling(terms, value), e.v[i]))
+            return false;
+    }
+    return true;
+}
+
+bool quickFromHWB(const Triple& in, Triple& e) noexcept
+{
+    if (!quickInputs(in))
+        return false;
+    const double r = in.v[0];
+    const double w = in.v[1];
+    const double b = in.v[2];
+    // Greys where w + b >= 1, decided where w + b is exact.
+    const double sum = w + b;
+    const double back = sum - w;
+    if ((w - (sum - back)) + (b - back) != 0.0 || sum - 1.0 >= 0.0)
+        return false;
+    const double rest = w >= b ? (1.0 - w) - b : (1.0 - b) - w;
+    const double offsets[3] = {0.0, 240.0, 120.0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Slope t = hslCurve(positionOf(r, offsets[i]));
+        double value = 0.0;
+        double terms = 0.0;
+        if (t.flat > 0) {
+            e.v[i] = in.v[1];
+            continue;
+        }
+        if (t.flat < 0) {
+            value = 1.0 - b;
+            terms = 1.0 + std::fabs(b);
+        } else {
+            const double fall = (30.0 - t.rise.a) - t.rise.b;
+            value = (fall * rest + 60.0 * w) / 60.0;
+            terms = (std::fabs(fall * rest) + 60.0 * std::fabs(w)) / 60.0;
+        }
+        if (!settledFloat(value, cancelling(terms, value), e.v[i]))
+            return false;
+    }
+    return true;
+}
+
+// The row of linear colours from a model's: `quick` of each colour, the
+// encoded components decoded in a row, and `one` for the colours that do
+// not settle. The chunk's inputs are copied first, so that `out` may be
+// `in`.
+template <class In>
+void fromModelRow(const In* in, std::size_t count, rgbcolor::RGBColor* out,
+                  bool (*quick)(const Triple&, Triple&),
+                  rgbcolor::RGBColor (*one)(const In&) noexcept) noexcept
+{
+#if RGBCOLOR_X87
+    static_cast<void>(quick);
+    rgbcolor::detail::eachOf(in, count, out, one);
+#else
+    const rgbcolor::detail::GradualUnderflow mode;
+    constexpr std::size_t chunk = 256;
+    In held[chunk];
+    float encoded[3 * chunk];
+    bool settled[chunk];
+    for (std::size_t i = 0; i < count; i += chunk) {
+        const std::size_t n = std::min(chunk, count - i);
+        std::copy(in + i, in + i + n, held);
+        for (std::size_t j = 0; j < n; ++j) {
+            const float* c = rgbcolor::detail::componentsOf(held + j);
+            Triple e{{0.0f, 0.0f, 0.0f}};
+            settled[j] = quick(Triple{{c[0], c[1], c[2]}}, e);
+            std::copy(e.v, e.v + 3, encoded + 3 * j);
+        }
+        rgbcolor::decodeSRGB(encoded, 3 * n, rgbcolor::detail::componentsOf(out + i));
+        for (std::size_t j = 0; j < n; ++j)
+            if (!settled[j])
+                out[i + j] = one(held[j]);
+    }
+#endif
+}
+
 Triple encodedOf(const rgbcolor::RGBColor& linear) noexcept
 {
     return {{rgbcolor::encodeSRGB(linear.r), rgbcolor::encodeSRGB(linear.g), rgbcolor::encodeSRGB(linear.b)}};
@@ -616,7 +763,7 @@ void rgbcolor::toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept
 
 void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
 {
-    rgbcolor::detail::eachOf(in, count, out, fromHSL);
+    fromModelRow(in, count, out, quickFromHSL, fromHSL);
 }
 
 void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
@@ -626,7 +773,7 @@ void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
 
 void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
 {
-    rgbcolor::detail::eachOf(in, count, out, fromHSV);
+    fromModelRow(in, count, out, quickFromHSV, fromHSV);
 }
 
 void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
@@ -636,5 +783,5 @@ void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
 
 void rgbcolor::fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept
 {
-    rgbcolor::detail::eachOf(in, count, out, fromHWB);
+    fromModelRow(in, count, out, quickFromHWB, fromHWB);
 }

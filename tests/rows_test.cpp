@@ -384,28 +384,45 @@ std::vector<RGBColor> modelInputs()
     return v;
 }
 
-// The hue models' rows from linear colours give the one-colour functions'
-// bits, in place and into another buffer.
+// Each hue model's rows give the one-colour functions' bits, in place: to
+// the model from the colours above, and back from what that gave and from
+// random coordinates, hues beyond [0, 360) among them.
 TEST(Rows, OfTheHueModelsGiveTheOneColourBits)
 {
-    const std::vector<RGBColor> inputs = modelInputs();
+    const std::vector<RGBColor> colours = modelInputs();
+    std::vector<Three> inputs(colours.size());
+    std::transform(colours.begin(), colours.end(), inputs.begin(),
+                   [](const RGBColor& c) { return threeOf(c); });
+    std::mt19937 random(47);
+    std::uniform_real_distribution<float> hue(-400.0f, 800.0f);
+    std::uniform_real_distribution<float> fraction(-0.5f, 1.5f);
+    std::vector<Three> coordinates(40000);
+    std::generate(coordinates.begin(), coordinates.end(), [&] {
+        return Three{{hue(random), fraction(random), fraction(random)}};
+    });
     const std::vector<InPlace> all = rows();
-    for (const char* name : {"toHSL", "toHSV", "toHWB"}) {
-        const auto r =
-            std::find_if(all.begin(), all.end(), [name](const InPlace& p) { return p.name == name; });
-        ASSERT_NE(r, all.end()) << name;
-        std::vector<Three> buffer(inputs.size());
-        std::transform(inputs.begin(), inputs.end(), buffer.begin(),
-                       [](const RGBColor& c) { return threeOf(c); });
-        std::vector<Three> expected(buffer.size());
-        std::transform(buffer.begin(), buffer.end(), expected.begin(), r->one);
-        r->row(buffer.data(), buffer.size());
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < buffer.size(); ++i)
-            for (int j = 0; j < 3; ++j)
-                if (bits(buffer[i].v[j]) != bits(expected[i].v[j]) && wrong++ < 3)
-                    ADD_FAILURE() << name << " of " << text(threeOf(inputs[i])) << ": " << text(buffer[i])
-                                  << ", expected " << text(expected[i]);
-        EXPECT_EQ(wrong, 0u) << name;
+    for (const char* model : {"HSL", "HSV", "HWB"}) {
+        std::vector<Three> there;
+        for (const bool to : {true, false}) {
+            const std::string name = (to ? "to" : "from") + std::string(model);
+            const auto r =
+                std::find_if(all.begin(), all.end(), [&name](const InPlace& p) { return p.name == name; });
+            ASSERT_NE(r, all.end()) << name;
+            std::vector<Three> buffer = to ? inputs : there;
+            if (!to)
+                buffer.insert(buffer.end(), coordinates.begin(), coordinates.end());
+            std::vector<Three> expected(buffer.size());
+            std::transform(buffer.begin(), buffer.end(), expected.begin(), r->one);
+            const std::vector<Three> source = buffer;
+            r->row(buffer.data(), buffer.size());
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < buffer.size(); ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (bits(buffer[i].v[j]) != bits(expected[i].v[j]) && wrong++ < 3)
+                        ADD_FAILURE() << name << " of " << text(source[i]) << ": " << text(buffer[i])
+                                      << ", expected " << text(expected[i]);
+            EXPECT_EQ(wrong, 0u) << name;
+            there = buffer;
+        }
     }
 }
