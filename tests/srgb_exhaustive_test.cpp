@@ -390,13 +390,13 @@ std::uint64_t notBackToCodes(const std::vector<RGBColor>& colours, const std::ve
 }
 
 // Every 8-bit colour goes to HSL, HSV and HWB and back to its codes, each
-// row of 2^16 colours one red code's, and the rows give the one-colour
-// functions' bits.
+// row of 2^16 colours one red code's, and the rows both ways give the
+// one-colour functions' bits.
 TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
 {
     Findings findings;
     std::atomic<std::uint64_t> wrong[3] = {{0}, {0}, {0}};
-    std::atomic<std::uint64_t> notOneColour[3] = {{0}, {0}, {0}};
+    std::atomic<std::uint64_t> notOneColour[6] = {{0}, {0}, {0}, {0}, {0}, {0}};
     forEachChunk(0, 256u << 16, findings, [&](std::uint64_t from, std::uint64_t to) {
         const std::vector<RGBColor> colours = eightBitColours(from, to);
         std::vector<RGBColor> back(colours.size());
@@ -416,18 +416,30 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
                     bits(a[0]) != bits(b[0]) || bits(a[1]) != bits(b[1]) || bits(a[2]) != bits(b[2]) ? 1 : 0;
             }
         };
+        const auto differBack = [&](std::atomic<std::uint64_t>& into, const auto& model, auto one) {
+            for (std::size_t i = 0; i < back.size(); ++i) {
+                const RGBColor expected = one(model[i]);
+                into += bits(expected.r) != bits(back[i].r) || bits(expected.g) != bits(back[i].g) ||
+                                bits(expected.b) != bits(back[i].b)
+                            ? 1
+                            : 0;
+            }
+        };
         rgbcolor::toHSL(colours.data(), colours.size(), hsl.data());
         differ(notOneColour[0], hsl, [](const RGBColor& c) { return rgbcolor::toHSL(c); });
         rgbcolor::fromHSL(hsl.data(), hsl.size(), back.data());
         count(wrong[0]);
+        differBack(notOneColour[3], hsl, [](const rgbcolor::HSL& c) { return rgbcolor::fromHSL(c); });
         rgbcolor::toHSV(colours.data(), colours.size(), hsv.data());
         differ(notOneColour[1], hsv, [](const RGBColor& c) { return rgbcolor::toHSV(c); });
         rgbcolor::fromHSV(hsv.data(), hsv.size(), back.data());
         count(wrong[1]);
+        differBack(notOneColour[4], hsv, [](const rgbcolor::HSV& c) { return rgbcolor::fromHSV(c); });
         rgbcolor::toHWB(colours.data(), colours.size(), hwb.data());
         differ(notOneColour[2], hwb, [](const RGBColor& c) { return rgbcolor::toHWB(c); });
         rgbcolor::fromHWB(hwb.data(), hwb.size(), back.data());
         count(wrong[2]);
+        differBack(notOneColour[5], hwb, [](const rgbcolor::HWB& c) { return rgbcolor::fromHWB(c); });
     });
     EXPECT_EQ(wrong[0].load(), 0u) << "HSL";
     EXPECT_EQ(wrong[1].load(), 0u) << "HSV";
@@ -435,6 +447,9 @@ TEST(SRGBExhaustive, EveryColourComesBackThroughTheHueModels)
     EXPECT_EQ(notOneColour[0].load(), 0u) << "HSL's row";
     EXPECT_EQ(notOneColour[1].load(), 0u) << "HSV's row";
     EXPECT_EQ(notOneColour[2].load(), 0u) << "HWB's row";
+    EXPECT_EQ(notOneColour[3].load(), 0u) << "fromHSL's row";
+    EXPECT_EQ(notOneColour[4].load(), 0u) << "fromHSV's row";
+    EXPECT_EQ(notOneColour[5].load(), 0u) << "fromHWB's row";
 }
 
 // Every 8-bit colour goes to Oklab, OkLCh, CIELAB and LCh (D50) and back to
