@@ -32,9 +32,48 @@ namespace {
 using rgbcolor::Primaries;
 using rgbcolor::White;
 
-// A C-contiguous array of T, as the Python side hands it over.
+// A C-contiguous numpy array of T, as the Python side hands it over: taken
+// as it is, where pybind11's array_t would make a new array object of it on
+// every call, which costs more than a colour's conversion.
 template <class T>
-using Array = py::array_t<T, py::array::c_style>;
+class Array
+{
+public:
+    Array() = default;
+    explicit Array(py::array a) : array(std::move(a)) {}
+    const T* data() const
+    {
+        return static_cast<const T*>(array.data());
+    }
+    // Raises ValueError where the array is read-only.
+    T* mutable_data()
+    {
+        return static_cast<T*>(array.mutable_data());
+    }
+    py::ssize_t size() const
+    {
+        return array.size();
+    }
+
+private:
+    py::array array = py::reinterpret_steal<py::array>(py::handle());
+};
+
+// The GIL released for its lifetime, where a call has enough values to be
+// worth the release: a few colours take less time than releasing and
+// taking it back.
+class Released
+{
+public:
+    explicit Released(std::size_t values)
+    {
+        if (values >= 64)
+            release.emplace();
+    }
+
+private:
+    std::optional<py::gil_scoped_release> release;
+};
 
 // The number of values of three elements that an array holds.
 template <class T>
@@ -74,7 +113,7 @@ void rows(const Array<float>& in, Array<float>& out, Row row)
     float* dst = out.mutable_data();
     constexpr bool plainIn = std::is_trivially_copyable<In>::value && sizeof(In) == 3 * sizeof(float);
     constexpr bool plainOut = std::is_trivially_copyable<Out>::value && sizeof(Out) == 3 * sizeof(float);
-    py::gil_scoped_release release;
+    const Released release(n);
     std::vector<In> values(plainIn ? 0 : std::min(n, chunk));
     std::vector<Out> results(plainOut ? 0 : std::min(n, chunk));
     for (std::size_t first = 0; first < n; first += chunk) {
@@ -132,7 +171,7 @@ void floats(const Array<float>& in, Array<float>& out,
     const float* x = in.data();
     float* y = out.mutable_data();
     const auto n = static_cast<std::size_t>(in.size());
-    py::gil_scoped_release release;
+    const Released release(n);
     row(x, n, y);
 }
 
@@ -181,6 +220,37 @@ std::string textOf(const RGBColor& c)
 }
 
 } // namespace
+
+namespace pybind11 {
+namespace detail {
+
+// Array<T> from a numpy array of exactly T in the machine's byte order,
+// C-contiguous; anything else does not match, and the call raises TypeError.
+template <class T>
+struct type_caster<Array<T>> {
+    PYBIND11_TYPE_CASTER(Array<T>, _("numpy.ndarray[") + npy_format_descriptor<T>::name + _("]"));
+
+    bool load(handle src, bool /*convert*/)
+    {
+        if (!isinstance<array>(src))
+            return false;
+        auto a = reinterpret_borrow<array>(src);
+        static const int type = dtype::of<T>().num();
+        const dtype d = a.dtype();
+        const char order = d.byteorder();
+        if (d.num() != type || (order != '=' && order != '|' && order != native) ||
+            (a.flags() & array::c_style) == 0)
+            return false;
+        value = Array<T>(std::move(a));
+        return true;
+    }
+
+private:
+    static constexpr char native = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? '>' : '<';
+};
+
+} // namespace detail
+} // namespace pybind11
 
 PYBIND11_MODULE(_rgbcolor, m)
 {

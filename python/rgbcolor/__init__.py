@@ -58,6 +58,10 @@ _VALUES = {kind: {k: int(v) for k, v in kind.__members__.items()}
 
 def _choice(value, kind, name):
     """The int of an enumerator given as itself or by its name."""
+    if type(value) is str:
+        v = _VALUES[kind].get(value)
+        if v is not None:
+            return v
     if isinstance(value, str):
         v = _VALUES[kind].get(value)
         if v is None:
@@ -68,10 +72,14 @@ def _choice(value, kind, name):
     raise TypeError(f"{name} must be a {kind.__name__} or its name, not {type(value).__name__}")
 
 
+# numpy's float32 in the machine's byte order, the type of the buffers.
+_FLOAT32 = _np.dtype(_np.float32)
+
+
 def _floats(x, name):
     """x as a C-contiguous float32 array; TypeError for what is not real."""
     a = _np.asarray(x)
-    if a.dtype == _np.float32:
+    if a.dtype is _FLOAT32 or a.dtype == _np.float32:
         return a if a.flags.c_contiguous else _np.ascontiguousarray(a)
     if a.dtype.kind not in "biuf":
         raise TypeError(f"{name} must hold real numbers, not {a.dtype}")
