@@ -670,11 +670,187 @@ bool quickFromHWB(const Triple& in, Triple& e) noexcept
     return true;
 }
 
+#if RGBCOLOR_AVX2 && !RGBCOLOR_X87
+
+// The inverses' quick way on AVX2 and FMA, four colours at a time, with the
+// bounds of the one-colour quick way as absolute errors, and the pieces
+// chosen by masks.
+
+// The float nearest to each y where [y - error, y + error] settles it, an
+// exact 0 as +0; the lanes that do not settle cleared from `settled`.
+RGBCOLOR_INLINE_AVX2 __m128 settledWithin(Doubles y, Doubles error, Doubles& settled) noexcept
+{
+    const __m128 lo = _mm256_cvtpd_ps(_mm256_sub_pd(y, error));
+    const __m128 hi = _mm256_cvtpd_ps(_mm256_add_pd(y, error));
+    settled = _mm256_and_pd(settled, _mm256_cvtps_pd(_mm_castsi128_ps(
+                                         _mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi)))));
+    // +0 where y is 0: lo's bits cleared.
+    return _mm_andnot_ps(_mm256_cvtpd_ps(_mm256_cmp_pd(y, splat(0.0), _CMP_EQ_OQ)), lo);
+}
+
+RGBCOLOR_INLINE_AVX2 Doubles magnitude(Doubles x) noexcept
+{
+    return _mm256_andnot_pd(splat(-0.0), x);
+}
+
+// A component's piece of the models' curves at hue r in [0, 360): `down`
+// where it is flat at -1 (HSV's 0), `up` where flat at 1, and elsewhere the
+// rise a + b, as hsvCurve() and hslCurve() choose them.
+struct Pieces {
+    Doubles down;
+    Doubles up;
+    Doubles a;
+    Doubles b;
+};
+
+template <Model model>
+RGBCOLOR_INLINE_AVX2 Pieces piecesOf(Doubles r, double offset) noexcept
+{
+    const Doubles shift = _mm256_sub_pd(
+        splat(offset), _mm256_and_pd(_mm256_cmp_pd(r, splat(360.0 - offset), _CMP_GE_OQ), splat(360.0)));
+    Pieces p{};
+    if (model == Model::hsv) {
+        const Doubles end60 = _mm256_sub_pd(splat(60.0), shift);
+        p.down = _mm256_cmp_pd(r, _mm256_sub_pd(splat(240.0), shift), _CMP_GE_OQ);
+        p.up = _mm256_and_pd(_mm256_cmp_pd(r, end60, _CMP_GE_OQ),
+                             _mm256_cmp_pd(r, _mm256_sub_pd(splat(180.0), shift), _CMP_LE_OQ));
+        const Doubles rising = _mm256_cmp_pd(r, end60, _CMP_LT_OQ);
+        p.a = pick(rising, shift, _mm256_sub_pd(splat(240.0), shift));
+        p.b = pick(rising, r, _mm256_sub_pd(splat(0.0), r));
+    } else {
+        const Doubles end120 = _mm256_sub_pd(splat(120.0), shift);
+        p.down = _mm256_or_pd(_mm256_cmp_pd(r, _mm256_sub_pd(splat(60.0), shift), _CMP_LE_OQ),
+                              _mm256_cmp_pd(r, _mm256_sub_pd(splat(300.0), shift), _CMP_GE_OQ));
+        p.up = _mm256_and_pd(_mm256_cmp_pd(r, end120, _CMP_GE_OQ),
+                             _mm256_cmp_pd(r, _mm256_sub_pd(splat(240.0), shift), _CMP_LE_OQ));
+        const Doubles rising = _mm256_cmp_pd(r, end120, _CMP_LT_OQ);
+        p.a = pick(rising, _mm256_sub_pd(shift, splat(90.0)), _mm256_sub_pd(splat(270.0), shift));
+        p.b = pick(rising, r, _mm256_sub_pd(splat(0.0), r));
+    }
+    p.up = _mm256_andnot_pd(p.down, p.up);
+    return p;
+}
+
+// quickFromHSL(), quickFromHSV() or quickFromHWB() of four colours, planes
+// of their three coordinates, into planes of encoded components; the lanes
+// that settle as bits.
+template <Model model>
+RGBCOLOR_INLINE_AVX2 int quickFromBlock(Doubles r, Doubles x, Doubles y, __m128 (&out)[3]) noexcept
+{
+    Doubles settled = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(r, splat(0.0), _CMP_GE_OQ), _mm256_cmp_pd(r, splat(360.0), _CMP_LT_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(magnitude(x), splat(HUGE_VAL), _CMP_LT_OQ),
+                      _mm256_cmp_pd(magnitude(y), splat(HUGE_VAL), _CMP_LT_OQ)));
+    const double offsets[3] = {model == Model::hsv ? 300.0 : 0.0, model == Model::hsv ? 180.0 : 240.0,
+                               model == Model::hsv ? 60.0 : 120.0};
+    const Doubles e = splat(0x1p-49);
+    if (model == Model::hsv) {
+        // x = s, y = v.
+        const Doubles vs = _mm256_mul_pd(y, x);
+        const Doubles up = _mm256_mul_pd(y, _mm256_sub_pd(splat(1.0), x));
+        for (int i = 0; i < 3; ++i) {
+            const Pieces p = piecesOf<model>(r, offsets[i]);
+            const Doubles rise = _mm256_add_pd(p.a, p.b);
+            const Doubles top = _mm256_fnmadd_pd(vs, rise, _mm256_mul_pd(splat(60.0), y));
+            const Doubles terms =
+                _mm256_fmadd_pd(magnitude(vs), _mm256_add_pd(magnitude(p.a), magnitude(p.b)),
+                                _mm256_mul_pd(splat(60.0), magnitude(y)));
+            Doubles value = _mm256_div_pd(top, splat(60.0));
+            Doubles error =
+                _mm256_mul_pd(_mm256_mul_pd(e, _mm256_add_pd(magnitude(top), terms)), splat(1.0 / 60.0));
+            value = pick(p.up, up, pick(p.down, y, value));
+            error = pick(p.up, _mm256_mul_pd(splat(0x1p-51), magnitude(up)), pick(p.down, splat(0.0), error));
+            out[i] = settledWithin(value, error, settled);
+        }
+    } else if (model == Model::hsl) {
+        // x = s, y = l.
+        const Doubles lower = _mm256_cmp_pd(y, splat(0.5), _CMP_LE_OQ);
+        const Doubles m = pick(lower, y, _mm256_sub_pd(splat(1.0), y));
+        const Doubles sm = _mm256_mul_pd(x, m);
+        for (int i = 0; i < 3; ++i) {
+            const Pieces p = piecesOf<model>(r, offsets[i]);
+            const Doubles flat = pick(p.up, splat(1.0), splat(-1.0));
+            const Doubles flatValue = _mm256_fnmadd_pd(flat, sm, y);
+            const Doubles flatTerms = _mm256_add_pd(magnitude(y), magnitude(sm));
+            const Doubles rise = _mm256_add_pd(p.a, p.b);
+            const Doubles top = _mm256_fnmadd_pd(sm, rise, _mm256_mul_pd(splat(30.0), y));
+            const Doubles slopeValue = _mm256_div_pd(top, splat(30.0));
+            const Doubles slopeTerms =
+                _mm256_mul_pd(_mm256_fmadd_pd(magnitude(sm), _mm256_add_pd(magnitude(p.a), magnitude(p.b)),
+                                              _mm256_mul_pd(splat(30.0), magnitude(y))),
+                              splat(1.0 / 30.0));
+            const Doubles flatLanes = _mm256_or_pd(p.up, p.down);
+            const Doubles value = pick(flatLanes, flatValue, slopeValue);
+            const Doubles terms = pick(flatLanes, flatTerms, slopeTerms);
+            out[i] = settledWithin(value, _mm256_mul_pd(e, _mm256_add_pd(magnitude(value), terms)), settled);
+        }
+    } else {
+        // x = w, y = b: greys where w + b >= 1, decided where the sum is exact.
+        const Doubles sum = _mm256_add_pd(x, y);
+        const Doubles back = _mm256_sub_pd(sum, x);
+        const Doubles error =
+            _mm256_add_pd(_mm256_sub_pd(x, _mm256_sub_pd(sum, back)), _mm256_sub_pd(y, back));
+        settled = _mm256_and_pd(
+            settled, _mm256_and_pd(_mm256_cmp_pd(error, splat(0.0), _CMP_EQ_OQ),
+                                   _mm256_cmp_pd(_mm256_sub_pd(sum, splat(1.0)), splat(0.0), _CMP_LT_OQ)));
+        const Doubles rest =
+            pick(_mm256_cmp_pd(x, y, _CMP_GE_OQ), _mm256_sub_pd(_mm256_sub_pd(splat(1.0), x), y),
+                 _mm256_sub_pd(_mm256_sub_pd(splat(1.0), y), x));
+        const Doubles down = _mm256_sub_pd(splat(1.0), y);
+        const Doubles downTerms = _mm256_add_pd(splat(1.0), magnitude(y));
+        for (int i = 0; i < 3; ++i) {
+            const Pieces p = piecesOf<model>(r, offsets[i]);
+            const Doubles fall = _mm256_sub_pd(_mm256_sub_pd(splat(30.0), p.a), p.b);
+            const Doubles product = _mm256_mul_pd(fall, rest);
+            const Doubles slopeValue = _mm256_div_pd(_mm256_fmadd_pd(splat(60.0), x, product), splat(60.0));
+            const Doubles slopeTerms = _mm256_mul_pd(
+                _mm256_fmadd_pd(splat(60.0), magnitude(x), magnitude(product)), splat(1.0 / 60.0));
+            Doubles value = pick(p.down, down, slopeValue);
+            Doubles terms = pick(p.down, downTerms, slopeTerms);
+            Doubles bound = _mm256_mul_pd(e, _mm256_add_pd(magnitude(value), terms));
+            value = pick(p.up, x, value);
+            bound = pick(p.up, splat(0.0), bound);
+            out[i] = settledWithin(value, bound, settled);
+        }
+    }
+    return _mm256_movemask_pd(settled);
+}
+
+// The colours of three floats at `from` in blocks of eight, into their
+// encoded components at `encoded`; the colours that do not settle as bits
+// of `left`, eight a block.
+template <Model model>
+RGBCOLOR_TARGET_AVX2 void quickFromBlocks(const float* from, std::size_t blocks, float* encoded,
+                                          unsigned char* left) noexcept
+{
+    for (std::size_t i = 0; i < blocks; ++i) {
+        __m256 v[3];
+        __m256 p[3];
+        rgbcolor::detail::loadEight(from + 24 * i, v);
+        rgbcolor::detail::toPlanes(v, p);
+        __m128 low[3];
+        __m128 high[3];
+        const int settledLow = quickFromBlock<model>(_mm256_cvtps_pd(_mm256_castps256_ps128(p[0])),
+                                                     _mm256_cvtps_pd(_mm256_castps256_ps128(p[1])),
+                                                     _mm256_cvtps_pd(_mm256_castps256_ps128(p[2])), low);
+        const int settledHigh = quickFromBlock<model>(_mm256_cvtps_pd(_mm256_extractf128_ps(p[0], 1)),
+                                                      _mm256_cvtps_pd(_mm256_extractf128_ps(p[1], 1)),
+                                                      _mm256_cvtps_pd(_mm256_extractf128_ps(p[2], 1)), high);
+        __m256 q[3];
+        for (int c = 0; c < 3; ++c)
+            q[c] = _mm256_insertf128_ps(_mm256_castps128_ps256(low[c]), high[c], 1);
+        rgbcolor::detail::storeEight(q, encoded + 24 * i);
+        left[i] = static_cast<unsigned char>(~(settledLow | settledHigh << 4));
+    }
+}
+
+#endif
+
 // The row of linear colours from a model's: `quick` of each colour, the
 // encoded components decoded in a row, and `one` for the colours that do
 // not settle. The chunk's inputs are copied first, so that `out` may be
 // `in`.
-template <class In>
+template <Model model, class In>
 void fromModelRow(const In* in, std::size_t count, rgbcolor::RGBColor* out,
                   bool (*quick)(const Triple&, Triple&),
                   rgbcolor::RGBColor (*one)(const In&) noexcept) noexcept
@@ -691,7 +867,17 @@ void fromModelRow(const In* in, std::size_t count, rgbcolor::RGBColor* out,
     for (std::size_t i = 0; i < count; i += chunk) {
         const std::size_t n = std::min(chunk, count - i);
         std::copy(in + i, in + i + n, held);
-        for (std::size_t j = 0; j < n; ++j) {
+        std::size_t first = 0;
+#if RGBCOLOR_AVX2
+        if (rgbcolor::detail::hasAVX2()) {
+            unsigned char left[chunk / 8];
+            quickFromBlocks<model>(rgbcolor::detail::componentsOf(held), n / 8, encoded, left);
+            for (std::size_t j = 0; j < n / 8 * 8; ++j)
+                settled[j] = (left[j / 8] >> (j % 8) & 1) == 0;
+            first = n / 8 * 8;
+        }
+#endif
+        for (std::size_t j = first; j < n; ++j) {
             const float* c = rgbcolor::detail::componentsOf(held + j);
             Triple e{{0.0f, 0.0f, 0.0f}};
             settled[j] = quick(Triple{{c[0], c[1], c[2]}}, e);
@@ -763,7 +949,7 @@ void rgbcolor::toHSL(const RGBColor* in, std::size_t count, HSL* out) noexcept
 
 void rgbcolor::fromHSL(const HSL* in, std::size_t count, RGBColor* out) noexcept
 {
-    fromModelRow(in, count, out, quickFromHSL, fromHSL);
+    fromModelRow<Model::hsl>(in, count, out, quickFromHSL, fromHSL);
 }
 
 void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
@@ -773,7 +959,7 @@ void rgbcolor::toHSV(const RGBColor* in, std::size_t count, HSV* out) noexcept
 
 void rgbcolor::fromHSV(const HSV* in, std::size_t count, RGBColor* out) noexcept
 {
-    fromModelRow(in, count, out, quickFromHSV, fromHSV);
+    fromModelRow<Model::hsv>(in, count, out, quickFromHSV, fromHSV);
 }
 
 void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
@@ -783,5 +969,5 @@ void rgbcolor::toHWB(const RGBColor* in, std::size_t count, HWB* out) noexcept
 
 void rgbcolor::fromHWB(const HWB* in, std::size_t count, RGBColor* out) noexcept
 {
-    fromModelRow(in, count, out, quickFromHWB, fromHWB);
+    fromModelRow<Model::hwb>(in, count, out, quickFromHWB, fromHWB);
 }
