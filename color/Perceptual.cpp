@@ -5,6 +5,7 @@
 #include "detail/Exact.h"
 #include "detail/Precision.h"
 #include "detail/Rows.h"
+#include "detail/Simd.h"
 #include "detail/Underflow.h"
 
 #include <cmath>
@@ -982,6 +983,294 @@ float deltaE2000Of(const Pair& p) noexcept
     });
 }
 
+#if RGBCOLOR_AVX2 && !RGBCOLOR_X87
+
+// deltaE2000In<double>() four pairs at a time on AVX2, step for step: the
+// same additions, products, quotients and roots in the same order, none
+// fused, each rounded as the one-pair steps are, so that each lane's
+// estimate is that function's, and its bound holds. Pairs whose colours
+// both have a chroma take it; the hue rules are decided one pair at a time,
+// exactly, as there.
+namespace e2000 {
+
+using Doubles = __m256d;
+
+RGBCOLOR_INLINE_AVX2 Doubles k(double x) noexcept
+{
+    return _mm256_set1_pd(x);
+}
+RGBCOLOR_INLINE_AVX2 Doubles add(Doubles x, Doubles y) noexcept
+{
+    return _mm256_add_pd(x, y);
+}
+RGBCOLOR_INLINE_AVX2 Doubles sub(Doubles x, Doubles y) noexcept
+{
+    return _mm256_sub_pd(x, y);
+}
+RGBCOLOR_INLINE_AVX2 Doubles mul(Doubles x, Doubles y) noexcept
+{
+    return _mm256_mul_pd(x, y);
+}
+RGBCOLOR_INLINE_AVX2 Doubles div(Doubles x, Doubles y) noexcept
+{
+    return _mm256_div_pd(x, y);
+}
+RGBCOLOR_INLINE_AVX2 Doubles pick(Doubles mask, Doubles yes, Doubles no) noexcept
+{
+    return _mm256_blendv_pd(no, yes, mask);
+}
+RGBCOLOR_INLINE_AVX2 Doubles less(Doubles x, Doubles y) noexcept
+{
+    return _mm256_cmp_pd(x, y, _CMP_LT_OQ);
+}
+RGBCOLOR_INLINE_AVX2 Doubles nearbyInt(Doubles x) noexcept
+{
+    return _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+
+// The leading parts of the tables, as the double steps read them.
+struct Tables {
+    double atan[33];
+    double odd[4];
+    double factorial[14];
+    double factorialEven[20];
+};
+
+const Tables& tables() noexcept
+{
+    static const Tables t = [] {
+        Tables u{};
+        for (std::size_t i = 0; i < 33; ++i)
+            u.atan[i] = atanDegreesTable[i].hi;
+        for (std::size_t i = 0; i < 4; ++i)
+            u.odd[i] = oddReciprocals[i].hi;
+        for (std::size_t i = 0; i < 14; ++i)
+            u.factorial[i] = factorialReciprocals[i].hi;
+        for (std::size_t i = 0; i < 20; ++i)
+            u.factorialEven[i] = factorialReciprocals[i].hi;
+        return u;
+    }();
+    return t;
+}
+
+// sevenths() for c >= 0.
+RGBCOLOR_INLINE_AVX2 Doubles sevenths(Doubles c) noexcept
+{
+    const Doubles c2 = mul(c, c);
+    const Doubles c7 = mul(mul(mul(c2, c2), c2), c);
+    const Doubles v = _mm256_sqrt_pd(div(c7, add(c7, k(6103515625.0))));
+    return _mm256_andnot_pd(less(c, k(0x1p-40)), v);
+}
+
+// atanEstimate(p, q) for 0 <= q <= p, p > 0.
+RGBCOLOR_INLINE_AVX2 Doubles atanOf(Doubles p, Doubles q, const Tables& t) noexcept
+{
+    const Doubles kk = _mm256_floor_pd(add(mul(div(q, p), k(32.0)), k(0.5)));
+    const Doubles c = div(kk, k(32.0));
+    const Doubles u = div(sub(q, mul(c, p)), add(p, mul(c, q)));
+    const Doubles u2 = mul(u, u);
+    Doubles s = k(t.odd[3]);
+    for (int n = 2; n >= 0; --n)
+        s = sub(k(t.odd[n]), mul(u2, s));
+    // The table's index held in [0, 32] in every lane, NaN's included:
+    // lanes that go one pair at a time compute here too.
+    const Doubles index = _mm256_min_pd(_mm256_max_pd(kk, k(0.0)), k(32.0));
+    const Doubles base = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.atan, _mm256_cvttpd_epi32(index),
+                                                  _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    return add(base, mul(mul(u, sub(k(1.0), mul(u2, s))), k(degreesPerRadian.hi)));
+}
+
+// hueDegrees(x, y).
+RGBCOLOR_INLINE_AVX2 Doubles hueOf(Doubles x, Doubles y, const Tables& t) noexcept
+{
+    const Doubles left = less(x, k(0.0));
+    const Doubles p = pick(left, sub(k(0.0), x), x);
+    const Doubles q = _mm256_andnot_pd(k(-0.0), y);
+    const Doubles steep = _mm256_cmp_pd(q, p, _CMP_GT_OQ);
+    // atan(p, q) where steep, atan(q, p) else: the smaller over the larger.
+    const Doubles larger = pick(steep, q, p);
+    const Doubles smaller = pick(steep, p, q);
+    const Doubles angle = atanOf(larger, smaller, t);
+    Doubles h = pick(steep, sub(k(90.0), angle), angle);
+    h = pick(left, sub(k(180.0), h), h);
+    return pick(less(y, k(0.0)), sub(k(360.0), h), h);
+}
+
+// 1 / (top + 1)! down to 1 / (bottom + 1)!, every other term, alternating.
+RGBCOLOR_INLINE_AVX2 Doubles alternating(Doubles x2, int top, int bottom, const Tables& t) noexcept
+{
+    Doubles v = k(t.factorialEven[top]);
+    for (int n = top; n > bottom;) {
+        n -= 2;
+        v = sub(k(t.factorialEven[n]), mul(x2, v));
+    }
+    return v;
+}
+
+RGBCOLOR_INLINE_AVX2 Doubles cosine(Doubles x, const Tables& t) noexcept
+{
+    return sub(k(1.0), mul(mul(x, x), alternating(mul(x, x), 19, 1, t)));
+}
+
+RGBCOLOR_INLINE_AVX2 Doubles sine(Doubles x, const Tables& t) noexcept
+{
+    return mul(x, sub(k(1.0), mul(mul(x, x), alternating(mul(x, x), 18, 2, t))));
+}
+
+// Working<double>::exp() for -122 <= x <= 0.
+RGBCOLOR_INLINE_AVX2 Doubles exponential(Doubles x, const Tables& t) noexcept
+{
+    const Doubles n = nearbyInt(mul(x, k(0x1.71547652b82fep0)));
+    const Doubles r = sub(sub(x, mul(n, k(0x1.62e42fefa3800p-1))), mul(n, k(0x1.ef35793c7673p-45)));
+    Doubles p = k(t.factorial[13]);
+    for (int i = 13; i-- > 0;)
+        p = add(k(t.factorial[i]), mul(r, p));
+    const __m256i integer =
+        _mm256_sub_epi64(_mm256_castpd_si256(add(n, k(0x1.8p52))), _mm256_castpd_si256(k(0x1.8p52)));
+    const Doubles scale =
+        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(integer, _mm256_set1_epi64x(1023)), 52));
+    return mul(add(k(1.0), mul(r, p)), scale);
+}
+
+// turnOf(angle): cos and sin of an angle in degrees.
+RGBCOLOR_INLINE_AVX2 void turnOf(Doubles angle, Doubles& cos, Doubles& sin, const Tables& t) noexcept
+{
+    const Doubles q = nearbyInt(div(angle, k(90.0)));
+    const Doubles x = mul(sub(angle, mul(k(90.0), q)), k(radiansPerDegree.hi));
+    const Doubles c = cosine(x, t);
+    const Doubles s = sine(x, t);
+    const Doubles quarter = sub(q, mul(k(4.0), _mm256_floor_pd(div(q, k(4.0)))));
+    const Doubles one = _mm256_cmp_pd(quarter, k(1.0), _CMP_EQ_OQ);
+    const Doubles two = _mm256_cmp_pd(quarter, k(2.0), _CMP_EQ_OQ);
+    const Doubles three = _mm256_cmp_pd(quarter, k(3.0), _CMP_EQ_OQ);
+    const Doubles minusC = sub(k(0.0), c);
+    const Doubles minusS = sub(k(0.0), s);
+    cos = pick(one, minusS, pick(two, minusC, pick(three, s, c)));
+    sin = pick(one, c, pick(two, minusS, pick(three, minusC, s)));
+}
+
+// deltaE2000In<double>() of four pairs with chromas, `turn` and `offset`
+// their hue rules'.
+RGBCOLOR_INLINE_AVX2 Doubles estimate(const Doubles (&x)[3], const Doubles (&y)[3], Doubles turn,
+                                      Doubles offset, const Tables& t) noexcept
+{
+    const Doubles L1 = x[0];
+    const Doubles a1 = x[1];
+    const Doubles b1 = x[2];
+    const Doubles L2 = y[0];
+    const Doubles a2 = y[1];
+    const Doubles b2 = y[2];
+    const Doubles C1 = _mm256_sqrt_pd(add(mul(a1, a1), mul(b1, b1)));
+    const Doubles C2 = _mm256_sqrt_pd(add(mul(a2, a2), mul(b2, b2)));
+    const Doubles meanC = mul(add(C1, C2), k(0.5));
+    const Doubles g = mul(sub(k(3.0), sevenths(meanC)), k(0.5));
+    const Doubles g2 = mul(g, g);
+    const Doubles a1g = mul(a1, g);
+    const Doubles a2g = mul(a2, g);
+    const Doubles C1p = _mm256_sqrt_pd(add(mul(g2, mul(a1, a1)), mul(b1, b1)));
+    const Doubles C2p = _mm256_sqrt_pd(add(mul(g2, mul(a2, a2)), mul(b2, b2)));
+
+    const Doubles dL = add(L2, sub(k(0.0), L1));
+    const Doubles n =
+        add(mul(mul(g2, add(a2, sub(k(0.0), a1))), add(a2, a1)), mul(add(b2, sub(k(0.0), b1)), add(b2, b1)));
+    const Doubles dC = div(n, add(C1p, C2p));
+    const Doubles cross = mul(sub(mul(a1, b2), mul(a2, b1)), g);
+    const Doubles dot = add(mul(g2, mul(a1, a2)), mul(b1, b2));
+    const Doubles chromas = mul(C1p, C2p);
+    Doubles magnitude = pick(_mm256_cmp_pd(dot, k(0.0), _CMP_GT_OQ),
+                             mul(_mm256_sqrt_pd(div(k(2.0), add(chromas, dot))), cross),
+                             _mm256_sqrt_pd(mul(k(2.0), sub(chromas, dot))));
+    magnitude = pick(less(magnitude, k(0.0)), sub(k(0.0), magnitude), magnitude);
+    const Doubles dH = pick(_mm256_cmp_pd(turn, k(0.0), _CMP_GT_OQ), magnitude,
+                            pick(less(turn, k(0.0)), sub(k(0.0), magnitude), k(0.0)));
+
+    const Doubles xL = mul(sub(add(L1, L2), k(100.0)), k(0.5));
+    const Doubles x2 = mul(xL, xL);
+    const Doubles meanCp = mul(add(C1p, C2p), k(0.5));
+    const Doubles meanH = mul(add(add(hueOf(a1g, b1, t), hueOf(a2g, b2, t)), offset), k(0.5));
+
+    Doubles c1;
+    Doubles s1;
+    turnOf(meanH, c1, s1, t);
+    const Doubles c2 = sub(mul(mul(k(2.0), c1), c1), k(1.0));
+    const Doubles s2 = mul(mul(k(2.0), s1), c1);
+    const Doubles c3 = mul(c1, sub(mul(mul(k(4.0), c1), c1), k(3.0)));
+    const Doubles s3 = mul(s1, sub(k(3.0), mul(mul(k(4.0), s1), s1)));
+    const Doubles c4 = sub(mul(mul(k(2.0), c2), c2), k(1.0));
+    const Doubles s4 = mul(mul(k(2.0), s2), c2);
+    const Doubles A = mul(k(17.0), add(mul(c1, k(halfRootThree.hi)), mul(s1, k(0.5))));
+    const Doubles B = mul(k(24.0), c2);
+    const Doubles C = mul(k(32.0), sub(mul(c3, k(cos6.hi)), mul(s3, k(sin6.hi))));
+    const Doubles D = mul(k(20.0), add(mul(c4, k(cos63.hi)), mul(s4, k(sin63.hi))));
+    const Doubles T = sub(k(1.0), div(add(sub(sub(A, B), C), D), k(100.0)));
+    const Doubles SL = add(k(1.0), div(mul(k(3.0), x2), mul(k(200.0), _mm256_sqrt_pd(add(k(20.0), x2)))));
+    const Doubles SC = add(k(1.0), div(mul(k(9.0), meanCp), k(200.0)));
+    const Doubles SH = add(k(1.0), div(mul(mul(k(3.0), meanCp), T), k(200.0)));
+    const Doubles e = div(sub(meanH, k(275.0)), k(25.0));
+    const Doubles theta = mul(k(30.0), exponential(sub(k(0.0), mul(e, e)), t));
+    const Doubles RT = sub(
+        k(0.0), mul(mul(k(2.0), sevenths(meanCp)), sine(mul(mul(k(2.0), theta), k(radiansPerDegree.hi)), t)));
+    const Doubles l = div(dL, SL);
+    const Doubles c = div(dC, SC);
+    const Doubles h = div(dH, SH);
+    const Doubles sum = add(add(add(mul(l, l), mul(c, c)), mul(h, h)), mul(mul(RT, c), h));
+    return _mm256_sqrt_pd(pick(_mm256_cmp_pd(sum, k(0.0), _CMP_GT_OQ), sum, k(0.0)));
+}
+
+// The row: four pairs a block, each lane settled by the bracket of
+// deltaE2000Of()'s nearestWithin(), the others, and pairs without both
+// chromas or not finite, one pair at a time.
+RGBCOLOR_TARGET_AVX2 void row(const rgbcolor::Lab* a, const rgbcolor::Lab* b, std::size_t count,
+                              float* out) noexcept
+{
+    const rgbcolor::detail::GradualUnderflow mode;
+    const Tables& t = tables();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        alignas(32) double v[6][4];
+        alignas(32) double turn[4];
+        alignas(32) double offset[4];
+        int usable = 0;
+        Pair pairs[4];
+        for (int j = 0; j < 4; ++j) {
+            pairs[j] = pairOf(a[i + j], b[i + j]);
+            bool finite = true;
+            for (int c = 0; c < 3; ++c) {
+                v[c][j] = pairs[j].x[c];
+                v[3 + c][j] = pairs[j].y[c];
+                finite = finite && std::isfinite(pairs[j].x[c]) && std::isfinite(pairs[j].y[c]);
+            }
+            const HueRules rules = hueRulesOf(pairs[j]);
+            turn[j] = rules.turn;
+            offset[j] = rules.offset;
+            if (finite && rules.chromatic[0] && rules.chromatic[1])
+                usable |= 1 << j;
+        }
+        const Doubles x[3] = {_mm256_load_pd(v[0]), _mm256_load_pd(v[1]), _mm256_load_pd(v[2])};
+        const Doubles y[3] = {_mm256_load_pd(v[3]), _mm256_load_pd(v[4]), _mm256_load_pd(v[5])};
+        const Doubles d = estimate(x, y, _mm256_load_pd(turn), _mm256_load_pd(offset), t);
+        const double margin = 0x1p-34 + 0x1p-52;
+        const __m128 lo = _mm256_cvtpd_ps(mul(d, k(1.0 - margin)));
+        const __m128 hi = _mm256_cvtpd_ps(mul(d, k(1.0 + margin)));
+        const int settled =
+            usable &
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi)))) &
+            _mm256_movemask_pd(less(d, k(HUGE_VAL)));
+        _mm_storeu_ps(out + i, lo);
+        if (settled != 0xF) {
+            for (int j = 0; j < 4; ++j)
+                if ((settled >> j & 1) == 0)
+                    out[i + j] = deltaE2000Of(pairs[j]);
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = deltaE2000Of(pairOf(a[i], b[i]));
+}
+
+} // namespace e2000
+
+#endif
+
 } // namespace
 
 float rgbcolor::deltaE2000(const Lab& x, const Lab& y) noexcept
@@ -991,5 +1280,9 @@ float rgbcolor::deltaE2000(const Lab& x, const Lab& y) noexcept
 
 void rgbcolor::deltaE2000(const Lab* a, const Lab* b, std::size_t count, float* out) noexcept
 {
+#if RGBCOLOR_AVX2 && !RGBCOLOR_X87
+    if (count >= 4 && detail::hasAVX2())
+        return e2000::row(a, b, count, out);
+#endif
     distances(a, b, count, out, deltaE2000Of);
 }
