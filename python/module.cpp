@@ -113,6 +113,7 @@ void rows(const Array<float>& in, Array<float>& out, Row row)
     float* dst = out.mutable_data();
     constexpr bool plainIn = std::is_trivially_copyable<In>::value && sizeof(In) == 3 * sizeof(float);
     constexpr bool plainOut = std::is_trivially_copyable<Out>::value && sizeof(Out) == 3 * sizeof(float);
+    // cppcheck-suppress unreadVariable ; it holds the release for the call
     const Released release(n);
     std::vector<In> values(plainIn ? 0 : std::min(n, chunk));
     std::vector<Out> results(plainOut ? 0 : std::min(n, chunk));
@@ -171,6 +172,7 @@ void floats(const Array<float>& in, Array<float>& out,
     const float* x = in.data();
     float* y = out.mutable_data();
     const auto n = static_cast<std::size_t>(in.size());
+    // cppcheck-suppress unreadVariable ; it holds the release for the call
     const Released release(n);
     row(x, n, y);
 }
