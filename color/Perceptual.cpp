@@ -1149,119 +1149,227 @@ RGBCOLOR_INLINE_AVX2 void turnOf(Doubles angle, Doubles& cos, Doubles& sin, cons
     sin = pick(one, c, pick(two, minusS, pick(three, minusC, s)));
 }
 
-// deltaE2000In<double>() of four pairs with chromas, `turn` and `offset`
-// their hue rules'.
-RGBCOLOR_INLINE_AVX2 Doubles estimate(const Doubles (&x)[3], const Doubles (&y)[3], Doubles turn,
-                                      Doubles offset, const Tables& t) noexcept
+// A chunk of up to 64 pairs in passes, each pass over its blocks of four
+// independent of each other and short, so that the processor overlaps
+// them: the pairs' values, then what each pass leaves for the next.
+constexpr int chunkPairs = 64;
+
+struct Chunk {
+    alignas(32) double v[6][chunkPairs]; // L1, a1, b1, L2, a2, b2
+    alignas(32) double turn[chunkPairs];
+    alignas(32) double offset[chunkPairs];
+    alignas(32) double dL[chunkPairs];
+    alignas(32) double dC[chunkPairs];
+    alignas(32) double dH[chunkPairs];
+    alignas(32) double x2[chunkPairs];
+    alignas(32) double meanCp[chunkPairs];
+    alignas(32) double a1g[chunkPairs];
+    alignas(32) double a2g[chunkPairs];
+    alignas(32) double meanH[chunkPairs];
+    alignas(32) double c1[chunkPairs];
+    alignas(32) double s1[chunkPairs];
+    alignas(32) double theta[chunkPairs];
+    alignas(32) double d[chunkPairs];
+};
+
+RGBCOLOR_INLINE_AVX2 Doubles at(const double* row, int b) noexcept
 {
-    const Doubles L1 = x[0];
-    const Doubles a1 = x[1];
-    const Doubles b1 = x[2];
-    const Doubles L2 = y[0];
-    const Doubles a2 = y[1];
-    const Doubles b2 = y[2];
-    const Doubles C1 = _mm256_sqrt_pd(add(mul(a1, a1), mul(b1, b1)));
-    const Doubles C2 = _mm256_sqrt_pd(add(mul(a2, a2), mul(b2, b2)));
-    const Doubles meanC = mul(add(C1, C2), k(0.5));
-    const Doubles g = mul(sub(k(3.0), sevenths(meanC)), k(0.5));
-    const Doubles g2 = mul(g, g);
-    const Doubles a1g = mul(a1, g);
-    const Doubles a2g = mul(a2, g);
-    const Doubles C1p = _mm256_sqrt_pd(add(mul(g2, mul(a1, a1)), mul(b1, b1)));
-    const Doubles C2p = _mm256_sqrt_pd(add(mul(g2, mul(a2, a2)), mul(b2, b2)));
-
-    const Doubles dL = add(L2, sub(k(0.0), L1));
-    const Doubles n =
-        add(mul(mul(g2, add(a2, sub(k(0.0), a1))), add(a2, a1)), mul(add(b2, sub(k(0.0), b1)), add(b2, b1)));
-    const Doubles dC = div(n, add(C1p, C2p));
-    const Doubles cross = mul(sub(mul(a1, b2), mul(a2, b1)), g);
-    const Doubles dot = add(mul(g2, mul(a1, a2)), mul(b1, b2));
-    const Doubles chromas = mul(C1p, C2p);
-    Doubles magnitude = pick(_mm256_cmp_pd(dot, k(0.0), _CMP_GT_OQ),
-                             mul(_mm256_sqrt_pd(div(k(2.0), add(chromas, dot))), cross),
-                             _mm256_sqrt_pd(mul(k(2.0), sub(chromas, dot))));
-    magnitude = pick(less(magnitude, k(0.0)), sub(k(0.0), magnitude), magnitude);
-    const Doubles dH = pick(_mm256_cmp_pd(turn, k(0.0), _CMP_GT_OQ), magnitude,
-                            pick(less(turn, k(0.0)), sub(k(0.0), magnitude), k(0.0)));
-
-    const Doubles xL = mul(sub(add(L1, L2), k(100.0)), k(0.5));
-    const Doubles x2 = mul(xL, xL);
-    const Doubles meanCp = mul(add(C1p, C2p), k(0.5));
-    const Doubles meanH = mul(add(add(hueOf(a1g, b1, t), hueOf(a2g, b2, t)), offset), k(0.5));
-
-    Doubles c1;
-    Doubles s1;
-    turnOf(meanH, c1, s1, t);
-    const Doubles c2 = sub(mul(mul(k(2.0), c1), c1), k(1.0));
-    const Doubles s2 = mul(mul(k(2.0), s1), c1);
-    const Doubles c3 = mul(c1, sub(mul(mul(k(4.0), c1), c1), k(3.0)));
-    const Doubles s3 = mul(s1, sub(k(3.0), mul(mul(k(4.0), s1), s1)));
-    const Doubles c4 = sub(mul(mul(k(2.0), c2), c2), k(1.0));
-    const Doubles s4 = mul(mul(k(2.0), s2), c2);
-    const Doubles A = mul(k(17.0), add(mul(c1, k(halfRootThree.hi)), mul(s1, k(0.5))));
-    const Doubles B = mul(k(24.0), c2);
-    const Doubles C = mul(k(32.0), sub(mul(c3, k(cos6.hi)), mul(s3, k(sin6.hi))));
-    const Doubles D = mul(k(20.0), add(mul(c4, k(cos63.hi)), mul(s4, k(sin63.hi))));
-    const Doubles T = sub(k(1.0), div(add(sub(sub(A, B), C), D), k(100.0)));
-    const Doubles SL = add(k(1.0), div(mul(k(3.0), x2), mul(k(200.0), _mm256_sqrt_pd(add(k(20.0), x2)))));
-    const Doubles SC = add(k(1.0), div(mul(k(9.0), meanCp), k(200.0)));
-    const Doubles SH = add(k(1.0), div(mul(mul(k(3.0), meanCp), T), k(200.0)));
-    const Doubles e = div(sub(meanH, k(275.0)), k(25.0));
-    const Doubles theta = mul(k(30.0), exponential(sub(k(0.0), mul(e, e)), t));
-    const Doubles RT = sub(
-        k(0.0), mul(mul(k(2.0), sevenths(meanCp)), sine(mul(mul(k(2.0), theta), k(radiansPerDegree.hi)), t)));
-    const Doubles l = div(dL, SL);
-    const Doubles c = div(dC, SC);
-    const Doubles h = div(dH, SH);
-    const Doubles sum = add(add(add(mul(l, l), mul(c, c)), mul(h, h)), mul(mul(RT, c), h));
-    return _mm256_sqrt_pd(pick(_mm256_cmp_pd(sum, k(0.0), _CMP_GT_OQ), sum, k(0.0)));
+    return _mm256_load_pd(row + b);
 }
 
-// The row: four pairs a block, each lane settled by the bracket of
-// deltaE2000Of()'s nearestWithin(), the others, and pairs without both
-// chromas or not finite, one pair at a time.
+RGBCOLOR_INLINE_AVX2 void put(double* row, int b, Doubles x) noexcept
+{
+    _mm256_store_pd(row + b, x);
+}
+
+// hueRulesOf() of four pairs, on the same exact products and signs; and
+// which lanes have both chromas.
+RGBCOLOR_INLINE_AVX2 int rulesOf(Chunk& c, int b) noexcept
+{
+    const Doubles zero = k(0.0);
+    const Doubles a1 = at(c.v[1], b);
+    const Doubles b1 = at(c.v[2], b);
+    const Doubles a2 = at(c.v[4], b);
+    const Doubles b2 = at(c.v[5], b);
+    const Doubles chromatic = _mm256_and_pd(
+        _mm256_or_pd(_mm256_cmp_pd(a1, zero, _CMP_NEQ_OQ), _mm256_cmp_pd(b1, zero, _CMP_NEQ_OQ)),
+        _mm256_or_pd(_mm256_cmp_pd(a2, zero, _CMP_NEQ_OQ), _mm256_cmp_pd(b2, zero, _CMP_NEQ_OQ)));
+    // halfOf() is 0 where these hold, and 1 else.
+    const Doubles upper1 =
+        _mm256_or_pd(_mm256_cmp_pd(b1, zero, _CMP_GT_OQ),
+                     _mm256_and_pd(_mm256_cmp_pd(b1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(a1, zero, _CMP_GT_OQ)));
+    const Doubles upper2 =
+        _mm256_or_pd(_mm256_cmp_pd(b2, zero, _CMP_GT_OQ),
+                     _mm256_and_pd(_mm256_cmp_pd(b2, zero, _CMP_EQ_OQ), _mm256_cmp_pd(a2, zero, _CMP_GT_OQ)));
+    const Doubles cross = sub(mul(a1, b2), mul(a2, b1));
+    const Doubles sameHalf =
+        _mm256_xor_pd(_mm256_xor_pd(upper1, upper2), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+    // order < 0 (first low) and order > 0.
+    const Doubles firstLow =
+        pick(sameHalf, _mm256_cmp_pd(cross, zero, _CMP_GT_OQ), _mm256_andnot_pd(upper2, upper1));
+    const Doubles firstHigh = pick(sameHalf, less(cross, zero), _mm256_andnot_pd(upper1, upper2));
+    const Doubles order = pick(firstLow, k(-1.0), pick(firstHigh, k(1.0), zero));
+    // crossOf(lo, hi) < 0.
+    const Doubles apart = _mm256_or_pd(_mm256_and_pd(firstLow, less(cross, zero)),
+                                       _mm256_and_pd(firstHigh, _mm256_cmp_pd(cross, zero, _CMP_GT_OQ)));
+    const Doubles turn = pick(apart, order, sub(zero, order));
+    const Doubles aLo = pick(firstLow, a1, a2);
+    const Doubles bLo = pick(firstLow, b1, b2);
+    const Doubles aHi = pick(firstLow, a2, a1);
+    const Doubles bHi = pick(firstLow, b2, b1);
+    const Doubles below = add(mul(aLo, bHi), mul(bLo, aHi));
+    const Doubles offset = _mm256_and_pd(apart, pick(less(below, zero), k(360.0), k(-360.0)));
+    put(c.turn, b, _mm256_and_pd(chromatic, turn));
+    put(c.offset, b, _mm256_and_pd(chromatic, offset));
+    return _mm256_movemask_pd(chromatic);
+}
+
+// deltaE2000In<double>()'s chromas, G and the differences dL', dC', dH'.
+RGBCOLOR_INLINE_AVX2 void differencesPass(Chunk& c, int size) noexcept
+{
+    for (int b = 0; b < size; b += 4) {
+        const Doubles L1 = at(c.v[0], b);
+        const Doubles a1 = at(c.v[1], b);
+        const Doubles b1 = at(c.v[2], b);
+        const Doubles L2 = at(c.v[3], b);
+        const Doubles a2 = at(c.v[4], b);
+        const Doubles b2 = at(c.v[5], b);
+        const Doubles C1 = _mm256_sqrt_pd(add(mul(a1, a1), mul(b1, b1)));
+        const Doubles C2 = _mm256_sqrt_pd(add(mul(a2, a2), mul(b2, b2)));
+        const Doubles meanC = mul(add(C1, C2), k(0.5));
+        const Doubles g = mul(sub(k(3.0), sevenths(meanC)), k(0.5));
+        const Doubles g2 = mul(g, g);
+        const Doubles C1p = _mm256_sqrt_pd(add(mul(g2, mul(a1, a1)), mul(b1, b1)));
+        const Doubles C2p = _mm256_sqrt_pd(add(mul(g2, mul(a2, a2)), mul(b2, b2)));
+        put(c.a1g, b, mul(a1, g));
+        put(c.a2g, b, mul(a2, g));
+        put(c.dL, b, add(L2, sub(k(0.0), L1)));
+        const Doubles n = add(mul(mul(g2, add(a2, sub(k(0.0), a1))), add(a2, a1)),
+                              mul(add(b2, sub(k(0.0), b1)), add(b2, b1)));
+        put(c.dC, b, div(n, add(C1p, C2p)));
+        const Doubles cross = mul(sub(mul(a1, b2), mul(a2, b1)), g);
+        const Doubles dot = add(mul(g2, mul(a1, a2)), mul(b1, b2));
+        const Doubles chromas = mul(C1p, C2p);
+        Doubles magnitude = pick(_mm256_cmp_pd(dot, k(0.0), _CMP_GT_OQ),
+                                 mul(_mm256_sqrt_pd(div(k(2.0), add(chromas, dot))), cross),
+                                 _mm256_sqrt_pd(mul(k(2.0), sub(chromas, dot))));
+        magnitude = pick(less(magnitude, k(0.0)), sub(k(0.0), magnitude), magnitude);
+        const Doubles turn = at(c.turn, b);
+        put(c.dH, b,
+            pick(_mm256_cmp_pd(turn, k(0.0), _CMP_GT_OQ), magnitude,
+                 pick(less(turn, k(0.0)), sub(k(0.0), magnitude), k(0.0))));
+        const Doubles xL = mul(sub(add(L1, L2), k(100.0)), k(0.5));
+        put(c.x2, b, mul(xL, xL));
+        put(c.meanCp, b, mul(add(C1p, C2p), k(0.5)));
+    }
+}
+
+// The mean hue.
+RGBCOLOR_INLINE_AVX2 void huePass(Chunk& c, int size, const Tables& t) noexcept
+{
+    for (int b = 0; b < size; b += 4)
+        put(c.meanH, b,
+            mul(add(add(hueOf(at(c.a1g, b), at(c.v[2], b), t), hueOf(at(c.a2g, b), at(c.v[5], b), t)),
+                    at(c.offset, b)),
+                k(0.5)));
+}
+
+// cos and sin of the mean hue, and theta.
+RGBCOLOR_INLINE_AVX2 void anglePass(Chunk& c, int size, const Tables& t) noexcept
+{
+    for (int b = 0; b < size; b += 4) {
+        const Doubles meanH = at(c.meanH, b);
+        Doubles c1;
+        Doubles s1;
+        turnOf(meanH, c1, s1, t);
+        put(c.c1, b, c1);
+        put(c.s1, b, s1);
+        const Doubles e = div(sub(meanH, k(275.0)), k(25.0));
+        put(c.theta, b, mul(k(30.0), exponential(sub(k(0.0), mul(e, e)), t)));
+    }
+}
+
+// The weights, the rotation and the estimate.
+RGBCOLOR_INLINE_AVX2 void estimatePass(Chunk& c, int size, const Tables& t) noexcept
+{
+    for (int b = 0; b < size; b += 4) {
+        const Doubles c1 = at(c.c1, b);
+        const Doubles s1 = at(c.s1, b);
+        const Doubles x2 = at(c.x2, b);
+        const Doubles meanCp = at(c.meanCp, b);
+        const Doubles c2 = sub(mul(mul(k(2.0), c1), c1), k(1.0));
+        const Doubles s2 = mul(mul(k(2.0), s1), c1);
+        const Doubles c3 = mul(c1, sub(mul(mul(k(4.0), c1), c1), k(3.0)));
+        const Doubles s3 = mul(s1, sub(k(3.0), mul(mul(k(4.0), s1), s1)));
+        const Doubles c4 = sub(mul(mul(k(2.0), c2), c2), k(1.0));
+        const Doubles s4 = mul(mul(k(2.0), s2), c2);
+        const Doubles A = mul(k(17.0), add(mul(c1, k(halfRootThree.hi)), mul(s1, k(0.5))));
+        const Doubles B = mul(k(24.0), c2);
+        const Doubles C = mul(k(32.0), sub(mul(c3, k(cos6.hi)), mul(s3, k(sin6.hi))));
+        const Doubles D = mul(k(20.0), add(mul(c4, k(cos63.hi)), mul(s4, k(sin63.hi))));
+        const Doubles T = sub(k(1.0), div(add(sub(sub(A, B), C), D), k(100.0)));
+        const Doubles SL = add(k(1.0), div(mul(k(3.0), x2), mul(k(200.0), _mm256_sqrt_pd(add(k(20.0), x2)))));
+        const Doubles SC = add(k(1.0), div(mul(k(9.0), meanCp), k(200.0)));
+        const Doubles SH = add(k(1.0), div(mul(mul(k(3.0), meanCp), T), k(200.0)));
+        const Doubles RT =
+            sub(k(0.0), mul(mul(k(2.0), sevenths(meanCp)),
+                            sine(mul(mul(k(2.0), at(c.theta, b)), k(radiansPerDegree.hi)), t)));
+        const Doubles l = div(at(c.dL, b), SL);
+        const Doubles cc = div(at(c.dC, b), SC);
+        const Doubles h = div(at(c.dH, b), SH);
+        const Doubles sum = add(add(add(mul(l, l), mul(cc, cc)), mul(h, h)), mul(mul(RT, cc), h));
+        put(c.d, b, _mm256_sqrt_pd(pick(_mm256_cmp_pd(sum, k(0.0), _CMP_GT_OQ), sum, k(0.0))));
+    }
+}
+
+// The row: the pairs' values, their hue rules and the estimates in passes; each lane settled by the bracket
+// of deltaE2000Of()'s nearestWithin(); the others, and pairs without both chromas or not finite, one pair at
+// a time.
 RGBCOLOR_TARGET_AVX2 void row(const rgbcolor::Lab* a, const rgbcolor::Lab* b, std::size_t count,
                               float* out) noexcept
 {
     const rgbcolor::detail::GradualUnderflow mode;
     const Tables& t = tables();
+    Chunk c;
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        alignas(32) double v[6][4];
-        alignas(32) double turn[4];
-        alignas(32) double offset[4];
-        int usable = 0;
-        Pair pairs[4];
-        for (int j = 0; j < 4; ++j) {
-            pairs[j] = pairOf(a[i + j], b[i + j]);
-            bool finite = true;
-            for (int c = 0; c < 3; ++c) {
-                v[c][j] = pairs[j].x[c];
-                v[3 + c][j] = pairs[j].y[c];
-                finite = finite && std::isfinite(pairs[j].x[c]) && std::isfinite(pairs[j].y[c]);
+    while (i + 4 <= count) {
+        const std::size_t rest = (count - i) / 4 * 4;
+        const int size = static_cast<int>(rest < chunkPairs ? rest : chunkPairs);
+        for (int j = 0; j < size; ++j) {
+            const Pair pair = pairOf(a[i + j], b[i + j]);
+            for (int n = 0; n < 3; ++n) {
+                c.v[n][j] = pair.x[n];
+                c.v[3 + n][j] = pair.y[n];
             }
-            const HueRules rules = hueRulesOf(pairs[j]);
-            turn[j] = rules.turn;
-            offset[j] = rules.offset;
-            if (finite && rules.chromatic[0] && rules.chromatic[1])
-                usable |= 1 << j;
         }
-        const Doubles x[3] = {_mm256_load_pd(v[0]), _mm256_load_pd(v[1]), _mm256_load_pd(v[2])};
-        const Doubles y[3] = {_mm256_load_pd(v[3]), _mm256_load_pd(v[4]), _mm256_load_pd(v[5])};
-        const Doubles d = estimate(x, y, _mm256_load_pd(turn), _mm256_load_pd(offset), t);
+        std::uint64_t usable = 0;
+        for (int j = 0; j < size; j += 4) {
+            Doubles finite = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+            for (int n = 0; n < 6; ++n)
+                finite = _mm256_and_pd(finite, less(_mm256_andnot_pd(k(-0.0), at(c.v[n], j)), k(HUGE_VAL)));
+            usable |= static_cast<std::uint64_t>(rulesOf(c, j) & _mm256_movemask_pd(finite)) << j;
+        }
+        differencesPass(c, size);
+        huePass(c, size, t);
+        anglePass(c, size, t);
+        estimatePass(c, size, t);
         const double margin = 0x1p-34 + 0x1p-52;
-        const __m128 lo = _mm256_cvtpd_ps(mul(d, k(1.0 - margin)));
-        const __m128 hi = _mm256_cvtpd_ps(mul(d, k(1.0 + margin)));
-        const int settled =
-            usable &
-            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi)))) &
-            _mm256_movemask_pd(less(d, k(HUGE_VAL)));
-        _mm_storeu_ps(out + i, lo);
-        if (settled != 0xF) {
-            for (int j = 0; j < 4; ++j)
-                if ((settled >> j & 1) == 0)
-                    out[i + j] = deltaE2000Of(pairs[j]);
+        std::uint64_t settled = 0;
+        for (int j = 0; j < size; j += 4) {
+            const Doubles d = at(c.d, j);
+            const __m128 lo = _mm256_cvtpd_ps(mul(d, k(1.0 - margin)));
+            const __m128 hi = _mm256_cvtpd_ps(mul(d, k(1.0 + margin)));
+            const int same = _mm_movemask_ps(_mm_castsi128_ps(
+                                 _mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi)))) &
+                             _mm256_movemask_pd(less(d, k(HUGE_VAL)));
+            settled |= static_cast<std::uint64_t>(same) << j;
+            _mm_storeu_ps(out + i + j, lo);
         }
+        settled &= usable;
+        for (int j = 0; j < size; ++j)
+            if ((settled >> j & 1) == 0)
+                out[i + j] = deltaE2000Of(pairOf(a[i + j], b[i + j]));
+        i += static_cast<std::size_t>(size);
     }
     for (; i < count; ++i)
         out[i] = deltaE2000Of(pairOf(a[i], b[i]));
