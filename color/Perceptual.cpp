@@ -1335,8 +1335,11 @@ RGBCOLOR_TARGET_AVX2 void row(const rgbcolor::Lab* a, const rgbcolor::Lab* b, st
     while (i + 4 <= count) {
         const std::size_t rest = (count - i) / 4 * 4;
         const int size = static_cast<int>(rest < chunkPairs ? rest : chunkPairs);
+        const rgbcolor::Lab* x = a + i;
+        const rgbcolor::Lab* y = b + i;
+        float* to = out + i;
         for (int j = 0; j < size; ++j) {
-            const Pair pair = pairOf(a[i + j], b[i + j]);
+            const Pair pair = pairOf(x[j], y[j]);
             for (int n = 0; n < 3; ++n) {
                 c.v[n][j] = pair.x[n];
                 c.v[3 + n][j] = pair.y[n];
@@ -1363,12 +1366,12 @@ RGBCOLOR_TARGET_AVX2 void row(const rgbcolor::Lab* a, const rgbcolor::Lab* b, st
                                  _mm_cmpeq_epi32(_mm_castps_si128(lo), _mm_castps_si128(hi)))) &
                              _mm256_movemask_pd(less(d, k(HUGE_VAL)));
             settled |= static_cast<std::uint64_t>(same) << j;
-            _mm_storeu_ps(out + i + j, lo);
+            _mm_storeu_ps(to + j, lo);
         }
         settled &= usable;
         for (int j = 0; j < size; ++j)
             if ((settled >> j & 1) == 0)
-                out[i + j] = deltaE2000Of(pairOf(a[i + j], b[i + j]));
+                to[j] = deltaE2000Of(pairOf(x[j], y[j]));
         i += static_cast<std::size_t>(size);
     }
     for (; i < count; ++i)
