@@ -260,17 +260,9 @@ enum class Model { hsl, hsv, hwb };
 // The quick way on AVX2 and FMA, four colours at a time: the same estimates
 // and bounds, the sector chosen by masks rather than branches.
 
-using Doubles = __m256d;
-
-RGBCOLOR_INLINE_AVX2 Doubles splat(double x) noexcept
-{
-    return _mm256_set1_pd(x);
-}
-
-RGBCOLOR_INLINE_AVX2 Doubles pick(Doubles mask, Doubles yes, Doubles no) noexcept
-{
-    return _mm256_blendv_pd(no, yes, mask);
-}
+using rgbcolor::detail::Doubles;
+using rgbcolor::detail::pick;
+using rgbcolor::detail::splat;
 
 // The float nearest to each y >= 0, with the lanes whose bracket settles it
 // in `settled`.
@@ -340,74 +332,7 @@ RGBCOLOR_INLINE_AVX2 int quickBlock(Doubles r, Doubles g, Doubles b, __m128 (&ou
     return _mm256_movemask_pd(settled);
 }
 
-// The encoded colours at `encoded` in blocks of eight, into `out`, three
-// floats a colour; the colours that do not settle as bits of `left`, eight
-// a block.
-template <Model model>
-RGBCOLOR_TARGET_AVX2 void quickBlocks(const float* encoded, std::size_t blocks, float* out,
-                                      unsigned char* left) noexcept
-{
-    for (std::size_t i = 0; i < blocks; ++i) {
-        __m256 v[3];
-        __m256 p[3];
-        rgbcolor::detail::loadEight(encoded + 24 * i, v);
-        rgbcolor::detail::toPlanes(v, p);
-        __m128 low[3];
-        __m128 high[3];
-        const int settledLow = quickBlock<model>(_mm256_cvtps_pd(_mm256_castps256_ps128(p[0])),
-                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(p[1])),
-                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(p[2])), low);
-        const int settledHigh = quickBlock<model>(_mm256_cvtps_pd(_mm256_extractf128_ps(p[0], 1)),
-                                                  _mm256_cvtps_pd(_mm256_extractf128_ps(p[1], 1)),
-                                                  _mm256_cvtps_pd(_mm256_extractf128_ps(p[2], 1)), high);
-        __m256 q[3];
-        for (int c = 0; c < 3; ++c)
-            q[c] = _mm256_insertf128_ps(_mm256_castps128_ps256(low[c]), high[c], 1);
-        rgbcolor::detail::storeEight(q, out + 24 * i);
-        left[i] = static_cast<unsigned char>(~(settledLow | settledHigh << 4));
-    }
-}
-
 #endif
-
-// The row of a model from linear colours: the components encoded in rows,
-// then the quick way on each colour, or `one` where it does not settle. The
-// chunk's colours are copied first, so that `out` may be `in`.
-template <Model model, class Out>
-void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
-              bool (*quick)(const Triple&, Triple&), Out (*one)(const rgbcolor::RGBColor&) noexcept) noexcept
-{
-#if RGBCOLOR_X87
-    static_cast<void>(quick);
-    rgbcolor::detail::eachOf(in, count, out, one);
-#else
-    const rgbcolor::detail::GradualUnderflow mode;
-    constexpr std::size_t chunk = 256;
-    rgbcolor::RGBColor linear[chunk];
-    float encoded[3 * chunk];
-    for (std::size_t i = 0; i < count; i += chunk) {
-        const std::size_t n = std::min(chunk, count - i);
-        std::copy(in + i, in + i + n, linear);
-        rgbcolor::encodeSRGB(rgbcolor::detail::componentsOf(linear), 3 * n, encoded);
-        std::size_t first = 0;
-#if RGBCOLOR_AVX2
-        if (rgbcolor::detail::hasAVX2()) {
-            unsigned char left[chunk / 8];
-            quickBlocks<model>(encoded, n / 8, rgbcolor::detail::componentsOf(out + i), left);
-            for (std::size_t j = 0; j < n / 8 * 8; ++j)
-                if ((left[j / 8] >> (j % 8) & 1) != 0)
-                    out[i + j] = one(linear[j]);
-            first = n / 8 * 8;
-        }
-#endif
-        for (std::size_t j = first; j < n; ++j) {
-            const Triple e{{encoded[3 * j], encoded[3 * j + 1], encoded[3 * j + 2]}};
-            Triple t{};
-            out[i + j] = quick(e, t) ? Out{t.v[0], t.v[1], t.v[2]} : one(linear[j]);
-        }
-    }
-#endif
-}
 
 // Where a hue puts one component on the models' piecewise-linear curve: the
 // hue h reduced to r = fmod(h, 360), and the component's position p = r +
@@ -816,35 +741,80 @@ RGBCOLOR_INLINE_AVX2 int quickFromBlock(Doubles r, Doubles x, Doubles y, __m128 
     return _mm256_movemask_pd(settled);
 }
 
-// The colours of three floats at `from` in blocks of eight, into their
-// encoded components at `encoded`; the colours that do not settle as bits
+// The colours of three floats at `from` in blocks of eight, four at a time
+// through quickBlock() (`inverse` false: encoded linear colours to the
+// model) or quickFromBlock() (true: the model's to encoded components),
+// into `to`, three floats a colour; the colours that do not settle as bits
 // of `left`, eight a block.
-template <Model model>
-RGBCOLOR_TARGET_AVX2 void quickFromBlocks(const float* from, std::size_t blocks, float* encoded,
-                                          unsigned char* left) noexcept
+template <Model model, bool inverse>
+RGBCOLOR_TARGET_AVX2 void quickBlocks(const float* from, std::size_t blocks, float* to,
+                                      unsigned char* left) noexcept
 {
     for (std::size_t i = 0; i < blocks; ++i) {
         __m256 v[3];
         __m256 p[3];
         rgbcolor::detail::loadEight(from + 24 * i, v);
         rgbcolor::detail::toPlanes(v, p);
-        __m128 low[3];
-        __m128 high[3];
-        const int settledLow = quickFromBlock<model>(_mm256_cvtps_pd(_mm256_castps256_ps128(p[0])),
-                                                     _mm256_cvtps_pd(_mm256_castps256_ps128(p[1])),
-                                                     _mm256_cvtps_pd(_mm256_castps256_ps128(p[2])), low);
-        const int settledHigh = quickFromBlock<model>(_mm256_cvtps_pd(_mm256_extractf128_ps(p[0], 1)),
-                                                      _mm256_cvtps_pd(_mm256_extractf128_ps(p[1], 1)),
-                                                      _mm256_cvtps_pd(_mm256_extractf128_ps(p[2], 1)), high);
+        __m128 halves[2][3];
+        int settled[2] = {0, 0};
+        for (int h = 0; h < 2; ++h) {
+            Doubles planes[3];
+            for (int c = 0; c < 3; ++c)
+                planes[c] =
+                    _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(p[c]) : _mm256_extractf128_ps(p[c], 1));
+            if (inverse)
+                settled[h] = quickFromBlock<model>(planes[0], planes[1], planes[2], halves[h]);
+            else
+                settled[h] = quickBlock<model>(planes[0], planes[1], planes[2], halves[h]);
+        }
         __m256 q[3];
         for (int c = 0; c < 3; ++c)
-            q[c] = _mm256_insertf128_ps(_mm256_castps128_ps256(low[c]), high[c], 1);
-        rgbcolor::detail::storeEight(q, encoded + 24 * i);
-        left[i] = static_cast<unsigned char>(~(settledLow | settledHigh << 4));
+            q[c] = _mm256_insertf128_ps(_mm256_castps128_ps256(halves[0][c]), halves[1][c], 1);
+        rgbcolor::detail::storeEight(q, to + 24 * i);
+        left[i] = static_cast<unsigned char>(~(settled[0] | settled[1] << 4));
     }
 }
 
 #endif
+
+// The row of a model from linear colours: the components encoded in rows,
+// then the quick way on each colour, or `one` where it does not settle. The
+// chunk's colours are copied first, so that `out` may be `in`.
+template <Model model, class Out>
+void modelRow(const rgbcolor::RGBColor* in, std::size_t count, Out* out,
+              bool (*quick)(const Triple&, Triple&), Out (*one)(const rgbcolor::RGBColor&) noexcept) noexcept
+{
+#if RGBCOLOR_X87
+    static_cast<void>(quick);
+    rgbcolor::detail::eachOf(in, count, out, one);
+#else
+    const rgbcolor::detail::GradualUnderflow mode;
+    constexpr std::size_t chunk = 256;
+    rgbcolor::RGBColor linear[chunk];
+    float encoded[3 * chunk];
+    for (std::size_t i = 0; i < count; i += chunk) {
+        const std::size_t n = std::min(chunk, count - i);
+        std::copy(in + i, in + i + n, linear);
+        rgbcolor::encodeSRGB(rgbcolor::detail::componentsOf(linear), 3 * n, encoded);
+        std::size_t first = 0;
+#if RGBCOLOR_AVX2
+        if (rgbcolor::detail::hasAVX2()) {
+            unsigned char left[chunk / 8];
+            quickBlocks<model, false>(encoded, n / 8, rgbcolor::detail::componentsOf(out + i), left);
+            for (std::size_t j = 0; j < n / 8 * 8; ++j)
+                if ((left[j / 8] >> (j % 8) & 1) != 0)
+                    out[i + j] = one(linear[j]);
+            first = n / 8 * 8;
+        }
+#endif
+        for (std::size_t j = first; j < n; ++j) {
+            const Triple e{{encoded[3 * j], encoded[3 * j + 1], encoded[3 * j + 2]}};
+            Triple t{};
+            out[i + j] = quick(e, t) ? Out{t.v[0], t.v[1], t.v[2]} : one(linear[j]);
+        }
+    }
+#endif
+}
 
 // The row of linear colours from a model's: `quick` of each colour, the
 // encoded components decoded in a row, and `one` for the colours that do
@@ -871,7 +841,7 @@ void fromModelRow(const In* in, std::size_t count, rgbcolor::RGBColor* out,
 #if RGBCOLOR_AVX2
         if (rgbcolor::detail::hasAVX2()) {
             unsigned char left[chunk / 8];
-            quickFromBlocks<model>(rgbcolor::detail::componentsOf(held), n / 8, encoded, left);
+            quickBlocks<model, true>(rgbcolor::detail::componentsOf(held), n / 8, encoded, left);
             for (std::size_t j = 0; j < n / 8 * 8; ++j)
                 settled[j] = (left[j / 8] >> (j % 8) & 1) == 0;
             first = n / 8 * 8;

@@ -22,15 +22,6 @@ namespace detail {
 
 #if RGBCOLOR_AVX2 && !RGBCOLOR_X87
 
-/// Four doubles.
-using Doubles = __m256d;
-
-/// x as four doubles.
-RGBCOLOR_INLINE_AVX2 Doubles splat(double x) noexcept
-{
-    return _mm256_set1_pd(x);
-}
-
 /// A base-2 logarithm of a positive normal double x, as k + l: k the integer
 /// with x / 2^k = m in [sqrt(1/2), sqrt(2)), and l = log2(m) as 2/ln(2)
 /// atanh(s) for s = (m - 1) / (m + 1), |s| <= 0.1716: s times a polynomial

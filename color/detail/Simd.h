@@ -34,6 +34,21 @@
 namespace rgbcolor {
 namespace detail {
 
+/// Four doubles.
+using Doubles = __m256d;
+
+/// x in every lane.
+RGBCOLOR_INLINE_AVX2 Doubles splat(double x) noexcept
+{
+    return _mm256_set1_pd(x);
+}
+
+/// `yes` in the lanes where `mask` is set, `no` in the others.
+RGBCOLOR_INLINE_AVX2 Doubles pick(Doubles mask, Doubles yes, Doubles no) noexcept
+{
+    return _mm256_blendv_pd(no, yes, mask);
+}
+
 /// Whether the processor runs the AVX2 and FMA paths.
 inline bool hasAVX2() noexcept
 {
