@@ -194,9 +194,11 @@ constexpr Named namedColours[] = {
     {"yellowgreen", 0x9ACD32},
 };
 
-// The system colours, current and deprecated, in the byte order of their
-// names.
+// The system colours, current and deprecated, and the two of links that
+// browsers have kept from WebKit, in the byte order of their names.
 constexpr std::string_view systemColours[] = {
+    "-webkit-activelink",
+    "-webkit-link",
     "accentcolor",
     "accentcolortext",
     "activeborder",
@@ -290,14 +292,32 @@ const std::string_view* findSystem(std::string_view name) noexcept
 // ---------------------------------------------------------------------------
 // Reading.
 
-// The kind of a value: a number, a percentage, or an angle in degrees.
-enum class Type { number, percentage, angle };
+// The type of a value: the powers of its angle (in degrees) and of its
+// percentage, as products and quotients make them; a number has neither.
+struct Type {
+    int angle = 0;
+    int percentage = 0;
+};
+
+bool operator==(Type a, Type b) noexcept
+{
+    return a.angle == b.angle && a.percentage == b.percentage;
+}
+
+bool operator!=(Type a, Type b) noexcept
+{
+    return !(a == b);
+}
+
+constexpr Type numberType{0, 0};
+constexpr Type percentageType{0, 1};
+constexpr Type angleType{1, 0};
 
 // A component's value as read, in double, and where it was a number alone,
 // the float its text gives directly; `literal` where it was a number,
 // percentage or angle alone, not a math function.
 struct Value {
-    Type type = Type::number;
+    Type type = numberType;
     double value = 0.0;
     bool none = false;
     bool alone = false;
@@ -305,8 +325,48 @@ struct Value {
     float single = 0.0f;
 };
 
-// Nesting of brackets and functions in calc() that a text may have.
-constexpr int depthLimit = 32;
+// Nesting of brackets and math functions that a text may have, as many as
+// Chromium takes.
+constexpr int depthLimit = 100;
+
+// The math functions.
+enum class Math {
+    calc,
+    min,
+    max,
+    clamp,
+    round,
+    mod,
+    rem,
+    sin,
+    cos,
+    tan,
+    asin,
+    acos,
+    atan,
+    atan2,
+    pow,
+    sqrt,
+    hypot,
+    log,
+    exp,
+    abs,
+    sign
+};
+
+// The math function a name gives; false for one that is none.
+bool mathOf(std::string_view word, Math& m) noexcept
+{
+    static constexpr std::string_view names[] = {"calc", "min",  "max",   "clamp", "round", "mod",  "rem",
+                                                 "sin",  "cos",  "tan",   "asin",  "acos",  "atan", "atan2",
+                                                 "pow",  "sqrt", "hypot", "log",   "exp",   "abs",  "sign"};
+    const auto* n =
+        std::find_if(std::begin(names), std::end(names), [word](std::string_view w) { return is(word, w); });
+    if (n == std::end(names))
+        return false;
+    m = static_cast<Math>(n - std::begin(names));
+    return true;
+}
 
 bool isSpace(char c) noexcept
 {
@@ -425,6 +485,267 @@ float floatOf(double v) noexcept
     return static_cast<float>(v);
 }
 
+// round()'s strategies, in the order of their names.
+enum class Rounding { nearest, up, down, toZero };
+
+constexpr double degreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr double notANumberD = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinityD = std::numeric_limits<double>::infinity();
+
+// The smaller of a and b, NaN where either is.
+double minimum(double a, double b) noexcept
+{
+    return std::isnan(a) || std::isnan(b) ? notANumberD : (b < a ? b : a);
+}
+
+double maximum(double a, double b) noexcept
+{
+    return std::isnan(a) || std::isnan(b) ? notANumberD : (b > a ? b : a);
+}
+
+// round(strategy, a, b): a multiple of |b|, the nearest one above on a tie.
+double rounded(Rounding r, double a, double b) noexcept
+{
+    if (std::isnan(a) || std::isnan(b) || b == 0.0 || (std::isinf(a) && std::isinf(b)))
+        return notANumberD;
+    if (std::isinf(a))
+        return a;
+    const double zero = std::copysign(0.0, a);
+    if (std::isinf(b)) {
+        if (r == Rounding::up && a > 0.0)
+            return infinityD;
+        if (r == Rounding::down && a < 0.0)
+            return -infinityD;
+        return zero;
+    }
+    b = std::fabs(b);
+    const double q = a / b;
+    const double below = std::floor(q) * b;
+    const double above = std::ceil(q) * b;
+    switch (r) {
+    case Rounding::up:
+        return above;
+    case Rounding::down:
+        return below;
+    case Rounding::toZero:
+        return a < 0.0 ? above : below;
+    default:
+        return a - below < above - a ? below : above;
+    }
+}
+
+// mod(a, b), of b's sign, and rem(a, b), of a's.
+double modulo(double a, double b, bool remainder) noexcept
+{
+    if (std::isinf(b) && !remainder && a != 0.0 && (a < 0.0) != (b < 0.0))
+        return notANumberD;
+    double r = std::fmod(a, b);
+    if (!remainder && r != 0.0 && (r < 0.0) != (b < 0.0))
+        r += b;
+    return remainder ? r : r + 0.0;
+}
+
+// sin(), cos() or tan() of an angle or a number of radians, worked in
+// degrees: sin() and cos() from the nearest multiple of 90 degrees and the
+// rest, so that they are exact at those multiples, and tan() exact at the
+// multiples of 45 degrees, infinite at 90 and 270. A zero is +0.
+double trigonometric(Math m, const Value& v) noexcept
+{
+    constexpr double radiansPerDegree = 3.14159265358979323846 / 180.0;
+    const double degrees = v.type == angleType ? v.value : v.value * degreesPerRadian;
+    if (m == Math::tan) {
+        double turn = std::fmod(degrees, 360.0);
+        if (turn < 0.0)
+            turn += 360.0;
+        if (turn == 0.0 || turn == 180.0)
+            return 0.0;
+        if (turn == 90.0 || turn == 270.0)
+            return turn == 90.0 ? infinityD : -infinityD;
+        if (turn == 45.0 || turn == 225.0 || turn == 135.0 || turn == 315.0)
+            return turn == 45.0 || turn == 225.0 ? 1.0 : -1.0;
+        return std::tan(v.type == angleType ? v.value * radiansPerDegree : v.value) + 0.0;
+    }
+    if (!std::isfinite(degrees))
+        return notANumberD;
+    const double quadrants = std::round(degrees / 90.0);
+    const double rest = (degrees - 90.0 * quadrants) * radiansPerDegree;
+    const double sine = std::sin(rest);
+    const double cosine = std::cos(rest);
+    double q = std::fmod(quadrants, 4.0);
+    if (q < 0.0)
+        q += 4.0;
+    const int quadrant = static_cast<int>(q);
+    const double sines[] = {sine, cosine, -sine, -cosine};
+    const double cosines[] = {cosine, -sine, -cosine, sine};
+    return (m == Math::sin ? sines[quadrant] : cosines[quadrant]) + 0.0;
+}
+
+// The most arguments a math function takes, and the fewest.
+int mostArguments(Math m) noexcept
+{
+    switch (m) {
+    case Math::min:
+    case Math::max:
+    case Math::hypot:
+        return 1 << 30;
+    case Math::clamp:
+        return 3;
+    case Math::round:
+    case Math::mod:
+    case Math::rem:
+    case Math::atan2:
+    case Math::pow:
+    case Math::log:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+int fewestArguments(Math m) noexcept
+{
+    switch (m) {
+    case Math::clamp:
+        return 3;
+    case Math::mod:
+    case Math::rem:
+    case Math::atan2:
+    case Math::pow:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+// Takes argument `count`, v, of a math function into `args`: min(), max()
+// and hypot() fold each into the first as it comes, of the first's type.
+bool fold(Math m, int count, const Value& v, Value (&args)[3]) noexcept
+{
+    if (count >= mostArguments(m))
+        return false;
+    if (count == 0 || (m != Math::min && m != Math::max && m != Math::hypot)) {
+        args[count] = v;
+        return true;
+    }
+    if (v.type != args[0].type)
+        return false;
+    double& a = args[0].value;
+    a = m == Math::min ? minimum(a, v.value)
+                       : (m == Math::max ? maximum(a, v.value) : std::hypot(a, v.value));
+    return true;
+}
+
+// The value of a math function of `count` arguments, which it checks for
+// their types; `bounded` says which of clamp()'s are not `none`.
+bool finish(Math m, int count, const Value (&args)[3], const bool (&bounded)[3], Rounding rounding,
+            Value& out) noexcept
+{
+    if (count < fewestArguments(m))
+        return false;
+    const Value& a = args[0];
+    const Value& b = args[1];
+    const bool numbers = a.type == numberType && (count < 2 || b.type == numberType);
+    const bool same = count < 2 || a.type == b.type;
+    out = a;
+    out.alone = false;
+    out.literal = false;
+    switch (m) {
+    case Math::calc:
+    case Math::min:
+    case Math::max:
+    case Math::hypot:
+        break;
+    case Math::clamp: {
+        out = b;
+        if ((bounded[0] && args[0].type != b.type) || (bounded[2] && args[2].type != b.type))
+            return false;
+        double v = b.value;
+        if (bounded[2])
+            v = minimum(v, args[2].value);
+        if (bounded[0])
+            v = maximum(args[0].value, v);
+        out.value = v;
+        out.alone = false;
+        out.literal = false;
+        break;
+    }
+    case Math::round:
+        if (count == 1 ? a.type != numberType : !same)
+            return false;
+        out.value = rounded(rounding, a.value, count == 1 ? 1.0 : b.value);
+        break;
+    case Math::mod:
+    case Math::rem:
+        if (!same)
+            return false;
+        out.value = modulo(a.value, b.value, m == Math::rem);
+        break;
+    case Math::sin:
+    case Math::cos:
+    case Math::tan:
+        if (a.type != numberType && a.type != angleType)
+            return false;
+        out.type = numberType;
+        out.value = trigonometric(m, a);
+        break;
+    case Math::asin:
+    case Math::acos:
+    case Math::atan:
+        if (a.type != numberType)
+            return false;
+        out.type = angleType;
+        out.value = (m == Math::asin ? std::asin(a.value)
+                                     : (m == Math::acos ? std::acos(a.value) : std::atan(a.value))) *
+                    degreesPerRadian;
+        break;
+    case Math::atan2:
+        if (!same)
+            return false;
+        out.type = angleType;
+        out.value = std::atan2(a.value, b.value) * degreesPerRadian;
+        break;
+    case Math::pow:
+        if (!numbers)
+            return false;
+        out.value = std::pow(a.value, b.value);
+        break;
+    case Math::sqrt:
+    case Math::exp:
+        if (!numbers)
+            return false;
+        out.value = m == Math::sqrt ? std::sqrt(a.value) : std::exp(a.value);
+        break;
+    case Math::log:
+        if (!numbers)
+            return false;
+        out.value = count == 1 ? std::log(a.value) : std::log2(a.value) / std::log2(b.value);
+        break;
+    case Math::abs:
+        out.value = std::fabs(a.value);
+        break;
+    case Math::sign:
+        out.type = numberType;
+        out.value = a.value > 0.0 ? 1.0 : (a.value < 0.0 ? -1.0 : a.value);
+        break;
+    }
+    return true;
+}
+
+#if defined(__GNUC__)
+#define RGBCOLOR_COLD __attribute__((noinline, cold))
+#else
+#define RGBCOLOR_COLD
+#endif
+
+// A hex digit's value, or -1.
+int hexValue(char c) noexcept
+{
+    if (isDigit(c))
+        return c - '0';
+    const char l = lower(c);
+    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+}
+
 class Parser
 {
 public:
@@ -477,17 +798,49 @@ public:
         return true;
     }
 
-    // Whether a name starts at q: a name character, or '-' and one after it.
+    // Whether an escape starts at q: a backslash and anything but a line's
+    // end.
+    bool escapeAt(const char* q) const noexcept
+    {
+        return q != end && *q == '\\' && (end - q < 2 || (q[1] != '\n' && q[1] != '\r' && q[1] != '\f'));
+    }
+
+    // Whether a name starts at q: a name character or an escape, or '-' and
+    // one of them or another '-' after it.
     bool nameAt(const char* q) const noexcept
     {
         if (q == end)
             return false;
         if (*q == '-')
-            return end - q >= 2 && (startsName(q[1]) || q[1] == '-');
-        return startsName(*q);
+            return end - q >= 2 && (startsName(q[1]) || q[1] == '-' || escapeAt(q + 1));
+        return startsName(*q) || escapeAt(q);
     }
 
-    // Reads a name where one starts.
+    // Reads the escape at p: up to six hex digits and one white space after
+    // them, or one other byte. Its code point as a byte where it is ASCII,
+    // and otherwise (beyond ASCII, 0, a surrogate, beyond Unicode) 0x80,
+    // which is in no word of CSS's.
+    char escape() noexcept
+    {
+        ++p;
+        if (p == end)
+            return '\x80';
+        if (hexValue(*p) < 0)
+            return *p++;
+        std::uint32_t code = 0;
+        for (int n = 0; n < 6 && p != end && hexValue(*p) >= 0; ++n, ++p)
+            code = code * 16 + static_cast<std::uint32_t>(hexValue(*p));
+        if (p != end && isSpace(*p)) {
+            const bool pair = *p == '\r' && end - p >= 2 && p[1] == '\n';
+            p += pair ? 2 : 1;
+        }
+        return code != 0 && code < 0x80 ? static_cast<char>(code) : '\x80';
+    }
+
+    // Reads a name where one starts, its escapes resolved: into `decoded`
+    // where it has any, so that the name is good until the next one is
+    // read. A code point beyond ASCII, or a name too long for the buffer,
+    // becomes one that no word of CSS's is.
     bool name(std::string_view& out) noexcept
     {
         if (!nameAt(p))
@@ -495,7 +848,31 @@ public:
         const char* first = p;
         while (p != end && inName(*p))
             ++p;
+        if (escapeAt(p))
+            return escapedName(first, out);
         out = std::string_view(first, static_cast<std::size_t>(p - first));
+        return true;
+    }
+
+    // The rest of a name from `first` whose first escape is at p: rare, and
+    // kept out of name(), which is inlined where it is read.
+    RGBCOLOR_COLD bool escapedName(const char* first, std::string_view& out) noexcept
+    {
+        std::size_t size = static_cast<std::size_t>(p - first);
+        std::memcpy(decoded, first, std::min(size, sizeof decoded));
+        while (p != end) {
+            char c = *p;
+            if (inName(c))
+                ++p;
+            else if (escapeAt(p))
+                c = escape();
+            else
+                break;
+            if (size < sizeof decoded)
+                decoded[size] = c;
+            ++size;
+        }
+        out = size <= sizeof decoded ? std::string_view(decoded, size) : std::string_view("\x80", 1);
         return true;
     }
 
@@ -566,21 +943,21 @@ public:
             return floatOfText(first, last);
         };
         if (take('%')) {
-            out.type = Type::percentage;
+            out.type = percentageType;
             out.value = value();
             return true;
         }
         std::string_view unit;
         const bool dimension = name(unit);
         if (!dimension || is(unit, "deg")) {
-            out.type = dimension ? Type::angle : Type::number;
+            out.type = dimension ? angleType : numberType;
             out.alone = true;
             out.single = single();
             if (inDouble)
                 out.value = value();
             return true;
         }
-        out.type = Type::angle;
+        out.type = angleType;
         out.value = value();
         if (is(unit, "grad")) {
             out.value = out.value * 0.9;
@@ -614,71 +991,67 @@ public:
             out.none = true;
             return true;
         }
-        if (!function(word, out, 1))
-            return false;
-        if (std::isnan(out.value))
-            out.value = 0.0;
-        return true;
+        Math m;
+        return mathOf(word, m) && function(m, out, 1);
     }
 
 private:
-    // calc(), min(), max() or clamp() after its '(', through its ')'.
-    bool function(std::string_view word, Value& out, int depth) noexcept
+    // A math function after its '(', through its ')': each argument a sum,
+    // apart by commas, `none` for clamp()'s bounds, and round()'s strategy
+    // first.
+    bool function(Math m, Value& out, int depth) noexcept
     {
         if (depth > depthLimit)
             return false;
-        const bool isMin = is(word, "min");
-        const bool isMax = is(word, "max");
-        const bool isClamp = is(word, "clamp");
-        if (!is(word, "calc") && !isMin && !isMax && !isClamp) {
-            return false;
+        Rounding rounding = Rounding::nearest;
+        skip();
+        if (m == Math::round) {
+            static constexpr std::string_view strategies[] = {"nearest", "up", "down", "to-zero"};
+            const char* saved = p;
+            std::string_view word;
+            if (name(word)) {
+                const auto* w = std::find_if(std::begin(strategies), std::end(strategies),
+                                             [word](std::string_view n) { return is(word, n); });
+                skip();
+                if (w != std::end(strategies) && take(',')) {
+                    rounding = static_cast<Rounding>(w - std::begin(strategies));
+                    skip();
+                } else {
+                    p = saved;
+                }
+            }
         }
         Value args[3];
+        bool bounded[3] = {true, true, true};
         int count = 0;
-        Value v;
         for (;;) {
-            skip();
-            if (!sum(v, depth))
-                return false;
-            skip();
-            if (isClamp) {
-                if (count == 3)
+            Value v;
+            const char* saved = p;
+            std::string_view word;
+            if (m == Math::clamp && count != 1 && name(word) && is(word, "none")) {
+                if (count < 3)
+                    bounded[count] = false;
+            } else {
+                p = saved;
+                if (!sum(v, depth))
                     return false;
-                args[count] = v;
-            } else if (count == 0) {
-                out = v;
-            } else if (v.type != out.type) {
-                return false;
-            } else if (isMin) {
-                out.value = std::isnan(v.value) || v.value < out.value ? v.value : out.value;
-            } else if (isMax) {
-                out.value = std::isnan(v.value) || v.value > out.value ? v.value : out.value;
             }
+            skip();
+            if (!fold(m, count, v, args))
+                return false;
             ++count;
             if (close())
                 break;
-            if (!take(',') || (!isMin && !isMax && !isClamp))
+            if (!take(','))
                 return false;
+            skip();
         }
-        if (isClamp) {
-            if (count != 3 || args[0].type != args[1].type || args[1].type != args[2].type)
-                return false;
-            // max(low, min(value, high)), NaN spreading.
-            const double low = args[0].value;
-            const double value = args[1].value;
-            const double high = args[2].value;
-            double m = std::isnan(value) || value < high ? value : high;
-            m = std::isnan(low) || std::isnan(high) ? std::numeric_limits<double>::quiet_NaN() : m;
-            out = args[1];
-            out.value = std::isnan(m) || m > low ? m : low;
-        }
-        out.alone = false;
-        out.literal = false;
-        return true;
+        return finish(m, count, args, bounded, rounding, out);
     }
 
     // A sum of products, '+' and '-' with white space on both sides, as the
     // tokens have it: comments beside the white space count for nothing.
+    // The terms have one type.
     bool sum(Value& out, int depth) noexcept
     {
         if (!product(out, depth))
@@ -702,8 +1075,7 @@ private:
         }
     }
 
-    // A product of terms with '*' and '/', a number on one side of '*' and
-    // on the right of '/'.
+    // A product of terms with '*' and '/', whose types multiply and divide.
     bool product(Value& out, int depth) noexcept
     {
         if (!term(out, depth))
@@ -720,17 +1092,10 @@ private:
             Value rhs;
             if (!term(rhs, depth))
                 return false;
-            if (op == '*') {
-                if (out.type == Type::number)
-                    out.type = rhs.type;
-                else if (rhs.type != Type::number)
-                    return false;
-                out.value = out.value * rhs.value;
-            } else {
-                if (rhs.type != Type::number)
-                    return false;
-                out.value = out.value / rhs.value;
-            }
+            const int sign = op == '*' ? 1 : -1;
+            out.type.angle += sign * rhs.type.angle;
+            out.type.percentage += sign * rhs.type.percentage;
+            out.value = op == '*' ? out.value * rhs.value : out.value / rhs.value;
         }
     }
 
@@ -754,8 +1119,10 @@ private:
         std::string_view word;
         if (!name(word))
             return false;
-        if (take('('))
-            return function(word, out, depth + 1);
+        if (take('(')) {
+            Math m;
+            return mathOf(word, m) && function(m, out, depth + 1);
+        }
         out = Value();
         if (is(word, "e"))
             out.value = 2.71828182845904523536;
@@ -774,6 +1141,8 @@ private:
 
     const char* p;
     const char* end;
+    // The last name read that had escapes, resolved.
+    char decoded[32] = {};
 };
 
 // Which types a component takes.
@@ -785,8 +1154,8 @@ struct Accepts {
 
 bool accepts(const Accepts& a, const Value& v) noexcept
 {
-    return v.none || (v.type == Type::number && a.number) || (v.type == Type::percentage && a.percentage) ||
-           (v.type == Type::angle && a.angle);
+    return v.none || (v.type == numberType && a.number) || (v.type == percentageType && a.percentage) ||
+           (v.type == angleType && a.angle);
 }
 
 // A component's float, a percentage p being p / 100 of `full`: a number
@@ -795,7 +1164,7 @@ float resolved(const Value& v, double full) noexcept
 {
     if (v.none)
         return 0.0f;
-    if (v.type == Type::percentage)
+    if (v.type == percentageType)
         return floatOf(v.value * full / 100.0);
     if (v.alone)
         return v.single;
@@ -803,16 +1172,42 @@ float resolved(const Value& v, double full) noexcept
 }
 
 // A hue's float, reduced to [0, 360) from its double, exactly, as Chromium
-// reduces it, then rounded: 360 where that rounds up to it.
-// Infinities, NaN and values beyond the float range are 0.
-float hueOf(const Value& v) noexcept
+// reduces it, then rounded: 360 where that rounds up to it. NaN and values
+// beyond the float range are 0, and so are the infinities, but for a math
+// function's number in lch() and oklch(), which is the largest double of its
+// sign, as Chromium has it there: 128 for infinity.
+float hueOf(const Value& v, bool polar) noexcept
 {
-    if (v.none || !std::isfinite(v.value) || std::fabs(v.value) >= static_cast<double>(largest))
+    double x = v.value;
+    if (std::isinf(x) && polar && !v.literal && v.type == numberType)
+        x = std::copysign(std::numeric_limits<double>::max(), x);
+    else if (v.none || !std::isfinite(x) || std::fabs(x) >= static_cast<double>(largest))
         return 0.0f;
-    double h = std::fmod(v.value, 360.0);
+    double h = std::fmod(x, 360.0);
     if (h < 0.0)
         h += 360.0;
     return static_cast<float>(h) + 0.0f;
+}
+
+// How a math function's value is kept, by its type.
+rgbcolor::CSSMath mathKind(const Value& v) noexcept
+{
+    if (v.literal || v.none)
+        return rgbcolor::CSSMath::literal;
+    if (v.type == percentageType)
+        return rgbcolor::CSSMath::percentage;
+    return v.type == angleType ? rgbcolor::CSSMath::angle : rgbcolor::CSSMath::number;
+}
+
+// A math function's value as CSSColor keeps it: beyond the float range but
+// finite, the largest float of its sign.
+double givenOf(const Value& v) noexcept
+{
+    if (mathKind(v) == rgbcolor::CSSMath::literal)
+        return 0.0;
+    if (std::isfinite(v.value) && std::fabs(v.value) > static_cast<double>(largest))
+        return std::copysign(static_cast<double>(largest), v.value);
+    return v.value;
 }
 
 // An rgb() channel's float where it was a literal, whose 8 bits come from
@@ -823,7 +1218,7 @@ float channelFloat(const Value& v, float f) noexcept
 {
     if (!v.literal || !(f > 0.0f) || f - std::floor(f) != 0.5f)
         return f;
-    const double exact = v.type == Type::percentage ? v.value * 255.0 / 100.0 : v.value;
+    const double exact = v.type == percentageType ? v.value * 255.0 / 100.0 : v.value;
     return exact < static_cast<double>(f) ? std::nextafter(f, 0.0f) : f;
 }
 
@@ -876,7 +1271,7 @@ bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
     if (v[0].none)
         return false;
     const bool hsl = form == CSSForm::hsl;
-    if (hsl ? v[0].type == Type::percentage : v[0].type == Type::angle)
+    if (hsl ? v[0].type == percentageType : v[0].type == angleType)
         return false;
     for (int k = 1; k < 3; ++k) {
         in.skip();
@@ -885,14 +1280,14 @@ bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
         in.skip();
         if (!in.component(v[k], false))
             return false;
-        const Type wanted = hsl ? Type::percentage : v[0].type;
+        const Type wanted = hsl ? percentageType : v[0].type;
         if (v[k].type != wanted)
             return false;
     }
     in.skip();
     if (in.take(',')) {
         in.skip();
-        if (!in.component(v[3], false) || v[3].type == Type::angle)
+        if (!in.component(v[3], false) || v[3].type == angleType)
             return false;
         in.skip();
     }
@@ -906,6 +1301,7 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
     Value v[4];
     v[3].value = 1.0;
     v[3].alone = true;
+    v[3].literal = true;
     v[3].single = 1.0f;
     const Accepts plain = {true, true, false};
     const Accepts hue = {true, false, true};
@@ -934,9 +1330,16 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
             return false;
     }
     out.form = shape.form;
+    const bool polar = shape.form == CSSForm::lch || shape.form == CSSForm::oklch;
+    for (int k = 0; k < 4; ++k) {
+        if (!v[k].literal && !v[k].none) {
+            out.math[k] = mathKind(v[k]);
+            out.given[k] = givenOf(v[k]);
+        }
+    }
     for (int k = 0; k < 3; ++k) {
         out.none[k] = v[k].none;
-        out.components[k] = k == shape.hue ? hueOf(v[k]) : resolved(v[k], shape.full[k]);
+        out.components[k] = k == shape.hue ? hueOf(v[k], polar) : resolved(v[k], shape.full[k]);
         if (shape.form == CSSForm::rgb)
             out.components[k] = channelFloat(v[k], out.components[k]);
     }
@@ -964,14 +1367,6 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
     return true;
 }
 
-int hexDigit(char c) noexcept
-{
-    if (isDigit(c))
-        return c - '0';
-    const char l = lower(c);
-    return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
-}
-
 bool hex(std::string_view digits, CSSColor& out) noexcept
 {
     const std::size_t n = digits.size();
@@ -979,7 +1374,7 @@ bool hex(std::string_view digits, CSSColor& out) noexcept
         return false;
     int values[8] = {};
     for (std::size_t i = 0; i < n; ++i) {
-        values[i] = hexDigit(digits[i]);
+        values[i] = hexValue(digits[i]);
         if (values[i] < 0)
             return false;
     }
@@ -1035,8 +1430,10 @@ bool keyword(std::string_view word, CSSColor& out) noexcept
 // ---------------------------------------------------------------------------
 // Writing.
 
-// A number with up to six significant digits and no exponent, as browsers
-// write one: "73.3386", "0.5", "-12", "0".
+// A number with six significant digits, as Chromium writes one: without
+// an exponent and trailing zeros from 10^-6 up to below 10^6 ("73.3386",
+// "0.000001", "-12", "0"), and otherwise with all six digits and an
+// exponent ("1.23457e+8", "1.00000e-7").
 void appendNumber(std::string& out, double v)
 {
     if (std::isnan(v))
@@ -1051,7 +1448,7 @@ void appendNumber(std::string& out, double v)
     const std::to_chars_result r =
         std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, 5);
     // "d.ddddde+XX": six digits and the exponent.
-    char digits[6];
+    char digits[6] = {};
     std::size_t count = 0;
     const char* q = buffer;
     for (; q != r.ptr && *q != 'e'; ++q)
@@ -1059,10 +1456,18 @@ void appendNumber(std::string& out, double v)
             digits[count++] = *q;
     int exponent = 0;
     std::from_chars(q + 1 + (q[1] == '+' ? 1 : 0), r.ptr, exponent);
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
     if (v < 0.0)
         out += '-';
+    if (exponent < -6 || exponent >= 6) {
+        out += digits[0];
+        out += '.';
+        out.append(digits + 1, 5);
+        out += exponent < 0 ? "e-" : "e+";
+        out += std::to_string(exponent < 0 ? -exponent : exponent);
+        return;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
     if (exponent < 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
@@ -1076,6 +1481,31 @@ void appendNumber(std::string& out, double v)
         out += '.';
         out.append(digits + whole, count - whole);
     }
+}
+
+// A math function's value as Chromium keeps it in a specified value:
+// "calc(v)" with v as printf's %.6g writes it and the unit of its type
+// ("calc(1e-07)", "calc(50%)", "calc(-10deg)"), and NaN and the infinities
+// by name ("calc(infinity)", "calc(NaN * 1deg)").
+void appendCalc(std::string& out, double v, rgbcolor::CSSMath type)
+{
+    const char* unit =
+        type == rgbcolor::CSSMath::percentage ? "%" : (type == rgbcolor::CSSMath::angle ? "deg" : "");
+    out += "calc(";
+    if (std::isfinite(v)) {
+        char buffer[32];
+        const std::to_chars_result r =
+            std::to_chars(buffer, buffer + sizeof buffer, v + 0.0, std::chars_format::general, 6);
+        out.append(buffer, r.ptr);
+        out += unit;
+    } else {
+        out += std::isnan(v) ? "NaN" : (v > 0.0 ? "infinity" : "-infinity");
+        if (*unit != '\0') {
+            out += " * 1";
+            out += unit;
+        }
+    }
+    out += ')';
 }
 
 // A hue, as written: one in [0, 360], as the parser leaves it, as it is;
@@ -1271,7 +1701,11 @@ bool isKeyword(CSSForm f) noexcept
            f == CSSForm::system;
 }
 
-std::string modernText(const CSSColor& c)
+// lab(), lch(), oklab(), oklch() or color(), specified or computed. The
+// specified value of the first four keeps a math function's value as
+// calc(), unclamped and unreduced; color() writes its value, but for NaN and
+// the infinities. Both keep the infinities where nothing clamps them.
+std::string modernText(const CSSColor& c, bool specified)
 {
     std::string out;
     const char* const names[] = {"lab(", "lch(", "oklab(", "oklch("};
@@ -1291,7 +1725,8 @@ std::string modernText(const CSSColor& c)
     const bool polar = c.form == CSSForm::lch || c.form == CSSForm::oklch;
     if (polar)
         v[1] = std::max(v[1], 0.0f);
-    if (c.form == CSSForm::color) {
+    const bool color = c.form == CSSForm::color;
+    if (color) {
         out = "color(";
         const auto s = static_cast<std::size_t>(c.space);
         out += spaceNames[s];
@@ -1299,11 +1734,24 @@ std::string modernText(const CSSColor& c)
     } else {
         out = names[static_cast<int>(c.form) - static_cast<int>(CSSForm::lab)];
     }
+    // Whether component k, a math function's, is written as calc().
+    const auto kept = [&](int k) {
+        if (c.math[k] == rgbcolor::CSSMath::literal)
+            return false;
+        const double g = c.given[k];
+        if (specified)
+            return !color || !std::isfinite(g);
+        // Infinities that no clamp or hue reduction takes.
+        const bool clamps = k == 0 ? !color : (polar && (k == 2 || g < 0.0));
+        return std::isinf(g) && !clamps;
+    };
     for (int k = 0; k < 3; ++k) {
         if (k > 0)
             out += ' ';
         if (c.none[k])
             out += "none";
+        else if (kept(k))
+            appendCalc(out, c.given[k], color ? rgbcolor::CSSMath::number : c.math[k]);
         else if (polar && k == 2)
             appendHue(out, v[k]);
         else
@@ -1312,6 +1760,9 @@ std::string modernText(const CSSColor& c)
     const float alpha = clamped(c.alpha, 0.0f, 1.0f);
     if (c.none[3]) {
         out += " / none";
+    } else if (specified && !color && c.math[3] != rgbcolor::CSSMath::literal) {
+        out += " / ";
+        appendCalc(out, c.given[3], c.math[3]);
     } else if (!(alpha == 1.0f)) {
         out += " / ";
         appendNumber(out, static_cast<double>(alpha));
@@ -1399,7 +1850,8 @@ float fractionOf(const CSSColor& c, int k) noexcept
 bool rgbcolor::operator==(const CSSColor& a, const CSSColor& b) noexcept
 {
     for (int k = 0; k < 4; ++k)
-        if (a.none[k] != b.none[k])
+        if (a.none[k] != b.none[k] || a.math[k] != b.math[k] ||
+            !(a.given[k] == b.given[k] || (std::isnan(a.given[k]) && std::isnan(b.given[k]))))
             return false;
     return a.form == b.form && a.space == b.space && a.keyword == b.keyword &&
            a.components[0] == b.components[0] && a.components[1] == b.components[1] &&
@@ -1469,29 +1921,35 @@ std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text, std::size
     return c;
 }
 
-std::string rgbcolor::toCSS(const CSSColor& color)
+namespace {
+
+// The specified value or the computed one.
+std::string textOf(const CSSColor& color, bool specified)
 {
     if (!isNamed(color))
         return std::string();
-    if (isKeyword(color.form))
+    if (isKeyword(color.form) &&
+        (specified || color.form == CSSForm::currentColor || color.form == CSSForm::system))
         return std::string(color.keyword);
-    if (color.form == CSSForm::hex || color.form == CSSForm::rgb || color.form == CSSForm::hsl ||
-        color.form == CSSForm::hwb) {
+    if (isKeyword(color.form) || color.form == CSSForm::hex || color.form == CSSForm::rgb ||
+        color.form == CSSForm::hsl || color.form == CSSForm::hwb) {
         double rgb[3];
         legacyChannels(color, rgb);
         return legacyText(rgb, color.none[3] ? 0.0 : static_cast<double>(color.alpha));
     }
-    return modernText(color);
+    return modernText(color, specified);
+}
+
+} // namespace
+
+std::string rgbcolor::toCSS(const CSSColor& color)
+{
+    return textOf(color, true);
 }
 
 std::string rgbcolor::toComputedCSS(const CSSColor& color)
 {
-    if (color.form == CSSForm::named || color.form == CSSForm::transparent) {
-        double rgb[3];
-        legacyChannels(color, rgb);
-        return legacyText(rgb, static_cast<double>(color.alpha));
-    }
-    return toCSS(color);
+    return textOf(color, false);
 }
 
 CSSColor rgbcolor::cssColor(const RGBColor& linear, CSSForm form, CSSSpace space) noexcept

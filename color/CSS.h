@@ -45,6 +45,12 @@ enum class CSSForm {
 /// display-p3-linear.
 enum class CSSSpace { srgb, srgbLinear, displayP3, a98, proPhoto, rec2020, xyzD50, xyzD65, displayP3Linear };
 
+/// How a component was given where a math function (calc(), min(),
+/// round(), sin() and the others) gave it: the type of the function's value,
+/// which the specified value keeps as calc(). literal for a component given
+/// as a value, or as `none`.
+enum class CSSMath : unsigned char { literal, number, percentage, angle };
+
 /// A parsed CSS colour: a plain value, its components as numbers in the
 /// reference ranges of its form, percentages resolved against them.
 /// - named, transparent and hex: red, green and blue in [0, 255], as rgb();
@@ -78,10 +84,19 @@ struct CSSColor {
     float alpha = 1.0f;
     /// Which of the three components and alpha, the fourth, were `none`.
     bool none[4] = {false, false, false, false};
+    /// How a math function gave each of the three components and alpha, or
+    /// literal.
+    CSSMath math[4] = {CSSMath::literal, CSSMath::literal, CSSMath::literal, CSSMath::literal};
+    /// What those functions gave, before any clamping or reduction of hues,
+    /// in their own unit (a percentage as a percentage, an angle in degrees):
+    /// NaN and the infinities as they are, and any other value beyond the
+    /// float range as the largest float of its sign. 0 for a literal.
+    double given[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
-/// Whether `a` and `b` have the same form, space, keyword, `none` marks and
-/// components, compared as floats.
+/// Whether `a` and `b` have the same form, space, keyword, `none` marks,
+/// components, compared as floats, and math functions' values, a NaN equal
+/// to a NaN.
 bool operator==(const CSSColor& a, const CSSColor& b) noexcept;
 /// Whether `a` and `b` differ in anything operator== compares.
 bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
@@ -94,14 +109,22 @@ bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
 /// syntax of rgb(), rgba(), hsl() and hsla(), without `none`, with
 /// rgb()'s channels all numbers or all percentages and hsl()'s saturation
 /// and lightness percentages; numbers with exponents, percentages, the
-/// angles deg, grad, rad and turn; the 148 named colours; `#rgb`, `#rgba`,
-/// `#rrggbb` and `#rrggbbaa`. calc() works on numbers, percentages and angles
-/// with + - * /, parentheses, min(), max() and clamp(), and the constants e,
-/// pi, infinity, -infinity and NaN, in double; a component that comes out
-/// NaN is 0, and an infinite one the largest float of its sign, or for a
-/// hue 0. The end of the text closes any function still open, as CSS Syntax
-/// has it: "rgb(1 2 3" is a colour. Anything else is not a colour: lengths,
-/// var(), relative colours, color-mix(), calc() nested more than 32 deep.
+/// angles deg, grad, rad and turn; the 148 named colours, and
+/// -webkit-link and -webkit-activelink among the system colours; `#rgb`,
+/// `#rgba`, `#rrggbb` and `#rrggbbaa`; CSS escapes in names. Math functions
+/// work in double on numbers, percentages and angles, with their types
+/// multiplied and divided (calc(10deg / 2deg) is 5): calc() with + - * / and
+/// brackets, min(), max(), clamp() with `none` bounds, round() with its
+/// strategies, mod(), rem(), sin(), cos(), tan(), asin(), acos(), atan(),
+/// atan2(), pow(), sqrt(), hypot(), log(), exp(), abs() and sign(), and the
+/// constants e, pi, infinity, -infinity and NaN, nested 100 deep at most,
+/// as Chromium takes them. A component that comes out NaN is 0, and an
+/// infinite one the largest float of its sign, or for a hue 0 (in lch() and
+/// oklch(), an infinite number is the largest double's 128); `math` and
+/// `given` keep what the function gave, for the specified value. The end of
+/// the text closes any function still open, as CSS Syntax has it: "rgb(1 2
+/// 3" is a colour. Anything else is not a colour: lengths, var(), relative
+/// colours, color-mix(), light-dark(), deeper nesting.
 /// Each component is the float nearest to its value (a number given alone is
 /// read as std::from_chars reads a float, however many digits it has), but
 /// an rgb() channel given as a number or percentage whose float is a half
@@ -123,13 +146,21 @@ std::optional<CSSColor> parseCSSColor(std::string_view text, std::size_t& stop) 
 /// the fewest of two or three decimals that keep them. lab(), lch(),
 /// oklab(), oklch() and color() keep their form and `none`, with hues in
 /// [0, 360] and " / a" only where alpha is not 1, "/ 1" where six digits
-/// make it 1. Numbers have up to six significant digits and no exponent:
-/// lch(10 20 1.28rad) is "lch(10 20 73.3386)". A form or space that the
-/// enumerations do not name gives "".
+/// make it 1. Numbers have six significant digits: from 10^-6 up to below
+/// 10^6 without an exponent or trailing zeros, lch(10 20 1.28rad) being
+/// "lch(10 20 73.3386)", and otherwise with an exponent and all six digits,
+/// "1.00000e-7". In the first four, a component or alpha that a math
+/// function gave is "calc(v)", v its value unclamped, as printf's %.6g
+/// writes it, with its unit ("calc(150)", "calc(50%)", "calc(-10deg)",
+/// "calc(NaN * 1deg)"); color() writes the value, but for NaN and the
+/// infinities. A form or space that the enumerations do not name gives "".
 std::string toCSS(const CSSColor& color);
 /// The computed value: as toCSS(), but a named colour and transparent
-/// become rgb() and rgba() too. currentcolor and system colours stay
-/// keywords, which only a document resolves.
+/// become rgb() and rgba() too, and math functions' values are resolved and
+/// clamped, but for the infinities that nothing clamps, which stay
+/// "calc(infinity)" and "calc(-infinity)", as Chromium keeps them.
+/// currentcolor and system colours stay keywords, which only a document
+/// resolves.
 std::string toComputedCSS(const CSSColor& color);
 
 /// The linear colour `linear` (Rec. 709 primaries) in `form`, by the

@@ -474,7 +474,8 @@ PYBIND11_MODULE(_rgbcolor, m)
         m, "CSSColor",
         "A parsed CSS colour: its form, a color() function's space, the keyword of a\n"
         "keyword form, its three components in the form's reference ranges, alpha, and\n"
-        "which of the four were `none`. to_css() and to_computed_css() serialise it as\n"
+        "which of the four were `none`, and what math functions gave. to_css() and to_computed_css() "
+        "serialise it as\n"
         "browsers do; to_linear() and to_display() give its light.")
         .def_property_readonly("_form", [](const rgbcolor::CSSColor& c) { return static_cast<int>(c.form); })
         .def_property_readonly("_space",
@@ -489,6 +490,21 @@ PYBIND11_MODULE(_rgbcolor, m)
                                [](const rgbcolor::CSSColor& c) {
                                    return py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]);
                                })
+        .def_property_readonly(
+            "given",
+            [](const rgbcolor::CSSColor& c) {
+                py::list out;
+                for (int k = 0; k < 4; ++k) {
+                    if (c.math[k] == rgbcolor::CSSMath::literal)
+                        out.append(py::none());
+                    else
+                        out.append(c.given[k]);
+                }
+                return py::tuple(out);
+            },
+            "For each of the three components and alpha, what the math function (calc(),\n"
+            "min(), round(), ...) that gave it gave, before clamping, as the specified value\n"
+            "keeps it; None for a component given as a value.")
         .def(
             "to_css", [](const rgbcolor::CSSColor& c) { return rgbcolor::toCSS(c); },
             "The specified value as browsers serialise it.")
@@ -502,10 +518,13 @@ PYBIND11_MODULE(_rgbcolor, m)
         .def("__eq__", [](const rgbcolor::CSSColor& a, const rgbcolor::CSSColor& b) { return a == b; })
         .def(py::pickle(
             [](const rgbcolor::CSSColor& c) {
-                return py::make_tuple(static_cast<int>(c.form), static_cast<int>(c.space),
-                                      std::string(c.keyword),
-                                      py::make_tuple(c.components[0], c.components[1], c.components[2]),
-                                      c.alpha, py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]));
+                return py::make_tuple(
+                    static_cast<int>(c.form), static_cast<int>(c.space), std::string(c.keyword),
+                    py::make_tuple(c.components[0], c.components[1], c.components[2]), c.alpha,
+                    py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]),
+                    py::make_tuple(static_cast<int>(c.math[0]), static_cast<int>(c.math[1]),
+                                   static_cast<int>(c.math[2]), static_cast<int>(c.math[3])),
+                    py::make_tuple(c.given[0], c.given[1], c.given[2], c.given[3]));
             },
             [](const py::tuple& t) {
                 rgbcolor::CSSColor c;
@@ -527,6 +546,15 @@ PYBIND11_MODULE(_rgbcolor, m)
                 c.alpha = t[4].cast<float>();
                 for (std::size_t i = 0; i < 4; ++i)
                     c.none[i] = none[i].cast<bool>();
+                const py::tuple math = t[6].cast<py::tuple>();
+                const py::tuple given = t[7].cast<py::tuple>();
+                for (std::size_t i = 0; i < 4; ++i) {
+                    const int kind = math[i].cast<int>();
+                    if (kind < 0 || kind > static_cast<int>(rgbcolor::CSSMath::angle))
+                        throw py::value_error("not a CSS math type: " + std::to_string(kind));
+                    c.math[i] = static_cast<rgbcolor::CSSMath>(kind);
+                    c.given[i] = given[i].cast<double>();
+                }
                 return c;
             }))
         .def("__repr__",

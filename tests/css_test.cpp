@@ -168,7 +168,10 @@ const Valid labCases[] = {
     {"lab(-5 0 0)", "lab(0 0 0)", nullptr},
     {"lab(none none none / none)", "lab(none none none / none)", nullptr},
     {"LAB(50 0 0 / 100%)", "lab(50 0 0)", nullptr},
-    {"lab(calc(50 * 3) calc(0.5 - 1) calc(1.5) / calc(-0.5 + 1))", "lab(100 -0.5 1.5 / 0.5)", nullptr},
+    // A math function's value is kept as calc() in the specified value,
+    // unclamped, and resolved in the computed one.
+    {"lab(calc(50 * 3) calc(0.5 - 1) calc(1.5) / calc(-0.5 + 1))",
+     "lab(calc(150) calc(-0.5) calc(1.5) / calc(0.5))", "lab(100 -0.5 1.5 / 0.5)"},
     {"lch(10 20 1.28rad)", "lch(10 20 73.3386)", nullptr},
     {"lch(50 -10 400)", "lch(50 0 40)", nullptr},
     {"lch(50 100% -90deg)", "lch(50 150 270)", nullptr},
@@ -177,7 +180,7 @@ const Valid labCases[] = {
     {"lch(10 20 -700)", "lch(10 20 20)", nullptr},
     // Hues reduced to [0, 360) from their double, then rounded: one just
     // below a turn rounds to 360, as Chromium writes it.
-    {"lch(50 30 calc(1turn - 0.0000001deg))", "lch(50 30 360)", nullptr},
+    {"lch(50 30 calc(1turn - 0.0000001deg))", "lch(50 30 calc(360deg))", "lch(50 30 360)"},
     {"lch(50 30 -0.0000001)", "lch(50 30 360)", nullptr},
     {"lch(50 30 720.1)", "lch(50 30 0.1)", nullptr},
     {"lch(50 30 123456789)", "lch(50 30 189)", nullptr},
@@ -196,7 +199,9 @@ const Valid oklabCases[] = {
     {"oklch(0.5 50% 0.25turn)", "oklch(0.5 0.2 90)", nullptr},
     {"oklch(0.5 0.1 -10)", "oklch(0.5 0.1 350)", nullptr},
     {"oklch(10% 20% 30deg)", "oklch(0.1 0.08 30)", nullptr},
-    {"oklch(none 0.1 calc(infinity))", "oklch(none 0.1 0)", nullptr},
+    // Infinities stay where nothing clamps them; an infinite number of
+    // degrees is the largest double, which reduces to 128.
+    {"oklch(none 0.1 calc(infinity))", "oklch(none 0.1 calc(infinity))", "oklch(none 0.1 128)"},
 };
 
 const Valid colorCases[] = {
@@ -208,12 +213,56 @@ const Valid colorCases[] = {
     {"color(a98-rgb none 1 2)", "color(a98-rgb none 1 2)", nullptr},
     {"color(prophoto-rgb 0 0 0 / 0)", "color(prophoto-rgb 0 0 0 / 0)", nullptr},
     {"color(rec2020 1.5 -0.5 0)", "color(rec2020 1.5 -0.5 0)", nullptr},
-    {"color(srgb-linear 0.123456789 1e-7 1e3)", "color(srgb-linear 0.123457 0.0000001 1000)", nullptr},
+    {"color(srgb-linear 0.123456789 1e-7 1e3)", "color(srgb-linear 0.123457 1.00000e-7 1000)", nullptr},
+    {"color(srgb 1234567 -0.00000012345678 999999)", "color(srgb 1.23457e+6 -1.23457e-7 999999)", nullptr},
     {"color( srgb 1 1 1 )", "color(srgb 1 1 1)", nullptr},
     {"color(srgb 10% 20% 30% / 0.5)", "color(srgb 0.1 0.2 0.3 / 0.5)", nullptr},
     {"color(display-p3-linear 1 0 0)", "color(display-p3-linear 1 0 0)", nullptr},
     {"color(Display-P3-Linear 0.5 0.2 1 / 0.3)", "color(display-p3-linear 0.5 0.2 1 / 0.3)", nullptr},
     {"color(srgb 1 0 0", "color(srgb 1 0 0)", nullptr},
+};
+
+const Valid mathCases[] = {
+    // round() with its strategies, a tie going up; mod() and rem().
+    {"lab(50 round(-2.5) round(up, 7, 5))", "lab(50 calc(-2) calc(10))", "lab(50 -2 10)"},
+    {"lab(50 round(down, -7, infinity) round(to-zero, -2.6))", "lab(50 calc(-infinity) calc(-2))",
+     "lab(50 calc(-infinity) -2)"},
+    {"lab(50 mod(-7, 3) rem(-7, 3))", "lab(50 calc(2) calc(-1))", "lab(50 2 -1)"},
+    {"lab(50 mod(-7, infinity) rem(-7, infinity))", "lab(50 calc(NaN) calc(-7))", "lab(50 0 -7)"},
+    // Trigonometry exact at the right angles; inverse functions give angles.
+    {"lab(50 sin(30deg) cos(0.5turn))", "lab(50 calc(0.5) calc(-1))", "lab(50 0.5 -1)"},
+    {"lab(50 tan(90deg) sin(pi))", "lab(50 calc(infinity) calc(0))", "lab(50 calc(infinity) 0)"},
+    {"lch(50 30 atan2(-1, -1))", "lch(50 30 calc(-135deg))", "lch(50 30 225)"},
+    {"lch(50 30 asin(2))", "lch(50 30 calc(NaN * 1deg))", "lch(50 30 0)"},
+    {"hsl(calc(asin(1) + 30deg) 100% 50%)", "rgb(0, 255, 0)", nullptr},
+    // Powers, logarithms, abs() and sign().
+    {"lab(50 pow(2, 10) sqrt(2))", "lab(50 calc(1024) calc(1.41421))", "lab(50 1024 1.41421)"},
+    {"lab(50 hypot(3, 4) log(1000, 10))", "lab(50 calc(5) calc(3))", "lab(50 5 3)"},
+    {"lab(50 log(0) exp(1))", "lab(50 calc(-infinity) calc(2.71828))", "lab(50 calc(-infinity) 2.71828)"},
+    {"lab(50 abs(-5) sign(-5))", "lab(50 calc(5) calc(-1))", "lab(50 5 -1)"},
+    {"rgb(calc(sign(-0) * 1) calc(1 / sign(-0)) 0)", "rgb(0, 0, 0)", nullptr},
+    // Typed arithmetic, clamp() with none.
+    {"lch(50 30 calc(1turn / 4))", "lch(50 30 calc(90deg))", "lch(50 30 90)"},
+    {"rgb(clamp(none, 300, 255) calc(10 / 2) round(up, 9.5))", "rgb(255, 5, 10)", nullptr},
+    {"lab(50 clamp(none, 5, 1) clamp(0, 50, none))", "lab(50 calc(1) calc(50))", "lab(50 1 50)"},
+    // Escapes in names.
+    {"r\\67 b(1 2 3 / n\\6fne)", "rgba(1, 2, 3, 0)", nullptr},
+    {"\\72 gb(c\\61lc(5) 0 0)", "rgb(5, 0, 0)", nullptr},
+    {"re\\64", "red", "rgb(255, 0, 0)"},
+    // Beyond the float range, NaN, and the infinities: kept where nothing
+    // clamps them, as Chromium keeps them.
+    {"lab(50 calc(1e39) calc(-infinity))", "lab(50 calc(3.40282e+38) calc(-infinity))",
+     "lab(50 3.40282e+38 calc(-infinity))"},
+    {"color(srgb calc(infinity) calc(NaN) 0 / calc(NaN))", "color(srgb calc(infinity) calc(NaN) 0 / 0)",
+     "color(srgb calc(infinity) 0 0 / 0)"},
+    {"lab(calc(NaN) 0 0 / calc(infinity))", "lab(calc(NaN) 0 0 / calc(infinity))", "lab(0 0 0)"},
+    {"lch(50 calc(-5) calc(-10deg) / calc(50%))", "lch(50 calc(-5) calc(-10deg) / calc(50%))",
+     "lch(50 0 350 / 0.5)"},
+    // Numbers with exponents where Chromium writes them.
+    {"oklab(calc(50%) calc(1e-7) calc(123456789))", "oklab(calc(50%) calc(1e-07) calc(1.23457e+08))",
+     "oklab(0.5 1.00000e-7 1.23457e+8)"},
+    {"lab(50 1e20 -0.0000012345678)", "lab(50 1.00000e+20 -0.00000123457)", nullptr},
+    {"-webkit-link", "-webkit-link", nullptr},
 };
 
 struct Group {
@@ -235,7 +284,8 @@ const Group groups[] = {group("keywords", keywordCases),
                         group("hwb", hwbCases),
                         group("lab and lch", labCases),
                         group("oklab and oklch", oklabCases),
-                        group("color()", colorCases)};
+                        group("color()", colorCases),
+                        group("math", mathCases)};
 
 bool keepsForm(CSSForm f)
 {
@@ -326,7 +376,7 @@ TEST(CSSParse, TextComesBackThroughItsSerialisation)
     // back as 0 and opaque, so that only the text after them is the same.
     const auto roundsToATurnOrOpaque = [](const std::string& css) {
         return css.find(" 360)") != std::string::npos || css.find(" 360 /") != std::string::npos ||
-               css.find("/ 1)") != std::string::npos;
+               css.find("/ 1)") != std::string::npos || css.find("360deg)") != std::string::npos;
     };
     for (const Group& g : groups) {
         for (std::size_t i = 0; i < g.count; ++i) {
@@ -359,7 +409,7 @@ TEST(CSSParse, TextComesBackThroughItsSerialisation)
     }
     // Text already in its serialised form comes back as the same colour.
     for (const char* css : {"lab(29.2345 39.3825 20.0664)", "oklch(0.7 0.15 250 / 0.5)", "lch(none 20 30)",
-                            "color(display-p3 1 0.5 0)", "color(srgb-linear 0.123457 0.0000001 1000)"}) {
+                            "color(display-p3 1 0.5 0)", "color(srgb-linear 0.123457 1.00000e-7 1000)"}) {
         const CSSColor c = parse(css).value();
         EXPECT_EQ(parse(rgbcolor::toCSS(c)).value(), c) << css;
         EXPECT_EQ(rgbcolor::toCSS(c), css);
@@ -562,19 +612,46 @@ TEST(CSSParse, InvalidTextIsNotAColour)
         "rgb(clamp(1, 2) 0 0)",
         "rgb(clamp(1, 2, 3, 4) 0 0)",
         "rgb(min(1, 2%) 0 0)",
-        "rgb(sign(1) 0 0)",
         "rgb(calc(foo) 0 0)",
         "rgb(calc(none) 0 0)",
         "rgb((1) 0 0)",
         "rgb(calc((1) 0 0)",
         "rgb(calc(1)) 0 0)",
         "hsl(calc(1deg + 1) 50% 50%)",
+        // Math functions with the wrong types or counts of arguments.
+        "lab(50 round(up 7, 5) 0)",
+        "lab(50 round(sideways, 7, 5) 0)",
+        "lab(50 round(7, 5, 3) 0)",
+        "lab(50 round() 0)",
+        "lab(50 round(10%, 3) 0)",
+        "lch(50 30 round(10.5deg))",
+        "lch(50 30 mod(370deg, 360))",
+        "lab(50 mod(7) 0)",
+        "lab(50 asin(1) 0)",
+        "lab(50 hypot(3, 4deg) 0)",
+        "lab(50 calc(2 / 10deg) 0)",
+        "lab(50 calc(10deg * 1deg / 2deg) 0)",
+        "lab(50 calc(1deg * 1%) 0)",
+        "lab(50 calc(10% + 5) 0)",
+        "rgb(calc(1% * 1%) 0 0)",
+        "rgb(clamp(0, none, 255) 0 0)",
+        "rgb(clamp(none, 300) 0 0)",
+        "lab(50 clamp(none, 5%, 3) 0)",
+        "lab(50 foo(1) 0)",
+        // Escapes that make no name of CSS's, or none at all.
+        "r\\ed",
+        "\\72  gb(1 2 3)",
+        "\\1000072 gb(1 2 3)",
+        "rgb\\(1 2 3)",
+        "rgb(1 2 3 / calc(1 \\2b  1))",
+        "color(srgb 1 0 0 / 5\\%)",
+        "rgb(1\\30 0 0)",
+        "re\\",
         // What other specifications add.
         "rgb(var(--x) 0 0)",
         "color-mix(in srgb, red, blue)",
         "rgb(from red r g b)",
         "light-dark(red, blue)",
-        "-webkit-link",
         // Bytes that no colour has: controls, NUL, invalid UTF-8, an
         // unterminated comment's start.
         "red\x01",
@@ -662,9 +739,17 @@ TEST(CSSParse, NestingHasALimitAndDepthDoesNotCrash)
         s.append(depth, ')');
         return s + " 0 0)";
     };
-    EXPECT_EQ(rgbcolor::toCSS(parse(nested(32, "calc(")).value()), "rgb(1, 0, 0)");
+    // As deep as Chromium takes, a function or bracket a level, and no
+    // deeper.
+    for (const char* open : {"calc(", "min(", "sin("})
+        EXPECT_TRUE(parse(nested(100, open)).has_value()) << open;
     EXPECT_EQ(rgbcolor::toCSS(parse(nested(1, "calc(")).value()), "rgb(1, 0, 0)");
-    EXPECT_FALSE(parse(nested(33, "calc(")).has_value());
+    EXPECT_FALSE(parse(nested(101, "calc(")).has_value());
+    EXPECT_FALSE(parse(nested(101, "round(")).has_value());
+    EXPECT_TRUE(
+        parse("rgb(calc(" + std::string(99, '(') + "1" + std::string(99, ')') + ") 0 0)").has_value());
+    EXPECT_FALSE(
+        parse("rgb(calc(" + std::string(100, '(') + "1" + std::string(100, ')') + ") 0 0)").has_value());
     EXPECT_FALSE(parse(nested(10000, "calc(")).has_value());
     EXPECT_FALSE(parse(nested(100000, "min(")).has_value());
     std::string brackets = "rgb(calc(";

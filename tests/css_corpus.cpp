@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Prints, for each line of the files it is given, what the CSS parser makes
+// of it, in the lines the Chromium check compares with the browser's:
+// text, whether it is a colour, its specified value and its computed value,
+// apart by tabs. The computed value of a colour that only a document
+// resolves (currentcolor, a system colour) is "-", which the check leaves
+// out.
+#include <rgbcolor/CSS.h>
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    for (int i = 1; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << argv[i] << '\n';
+            return 1;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty())
+                continue;
+            const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(line);
+            std::cout << line << '\t' << (c ? "true" : "false") << '\t';
+            if (c) {
+                const bool document =
+                    c->form == rgbcolor::CSSForm::currentColor || c->form == rgbcolor::CSSForm::system;
+                std::cout << rgbcolor::toCSS(*c) << '\t' << (document ? "-" : rgbcolor::toComputedCSS(*c));
+            } else {
+                std::cout << '\t';
+            }
+            std::cout << '\n';
+        }
+    }
+    return 0;
+}
