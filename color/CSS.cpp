@@ -323,6 +323,20 @@ struct Value {
     bool alone = false;
     bool literal = false;
     float single = 0.0f;
+
+    Value() noexcept = default;
+    /// A value left unset, for one that the parser writes whole before it
+    /// reads it: colour functions' components, which zeroing cost a tenth of
+    /// a parse.
+    static Value unset() noexcept
+    {
+        return Value(Unset{});
+    }
+
+private:
+    struct Unset {
+    };
+    explicit Value(Unset /* tag */) noexcept {}
 };
 
 // Nesting of brackets and math functions that a text may have, as many as
@@ -887,8 +901,9 @@ public:
 
     // Reads a number, percentage or angle literal where one is next; a
     // dimension of another unit fails. A number alone, or in degrees, gets
-    // its double value only where `inDouble`.
-    bool literal(Value& out, bool& failed, bool inDouble) noexcept
+    // its double value only where `inDouble`, and its float only where it is
+    // a component `alone`, not a term of a math function.
+    bool literal(Value& out, bool& failed, bool inDouble, bool alone) noexcept
     {
         const char* q = p;
         const bool negative = q != end && *q == '-';
@@ -951,8 +966,9 @@ public:
         const bool dimension = name(unit);
         if (!dimension || is(unit, "deg")) {
             out.type = dimension ? angleType : numberType;
-            out.alone = true;
-            out.single = single();
+            out.alone = alone;
+            if (alone)
+                out.single = single();
             if (inDouble)
                 out.value = value();
             return true;
@@ -974,10 +990,10 @@ public:
     // A component: `none` where `noneAllowed`, a literal, or a math function
     // resolved as a top-level calculation. A literal has its double as well
     // as its float, which hues and channels are rounded from.
-    bool component(Value& out, bool noneAllowed) noexcept
+    bool component(Value& out, bool noneAllowed, bool inDouble) noexcept
     {
         bool failed = false;
-        if (literal(out, failed, true))
+        if (literal(out, failed, inDouble, true))
             return true;
         if (failed)
             return false;
@@ -1103,7 +1119,7 @@ private:
     bool term(Value& out, int depth) noexcept
     {
         bool failed = false;
-        if (literal(out, failed, true))
+        if (literal(out, failed, true, false))
             return true;
         if (failed)
             return false;
@@ -1278,7 +1294,7 @@ bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
         if (k > 1 && !in.take(','))
             return false;
         in.skip();
-        if (!in.component(v[k], false))
+        if (!in.component(v[k], false, !hsl))
             return false;
         const Type wanted = hsl ? percentageType : v[0].type;
         if (v[k].type != wanted)
@@ -1287,7 +1303,7 @@ bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
     in.skip();
     if (in.take(',')) {
         in.skip();
-        if (!in.component(v[3], false) || v[3].type == angleType)
+        if (!in.component(v[3], false, false) || v[3].type == angleType)
             return false;
         in.skip();
     }
@@ -1298,7 +1314,8 @@ bool legacy(Parser& in, CSSForm form, Value (&v)[4]) noexcept
 // through its ')'.
 bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
 {
-    Value v[4];
+    // component() writes each of the three whole before anything reads it.
+    Value v[4] = {Value::unset(), Value::unset(), Value::unset(), Value()};
     v[3].value = 1.0;
     v[3].alone = true;
     v[3].literal = true;
@@ -1306,7 +1323,10 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
     const Accepts plain = {true, true, false};
     const Accepts hue = {true, false, true};
     in.skip();
-    if (!in.component(v[0], true) || !accepts(shape.hue == 0 ? hue : plain, v[0]))
+    // The double of a literal is needed for a hue, reduced from it, and for
+    // an rgb() channel, whose 8 bits come from it.
+    const bool rgb = shape.form == CSSForm::rgb;
+    if (!in.component(v[0], true, rgb || shape.hue == 0) || !accepts(shape.hue == 0 ? hue : plain, v[0]))
         return false;
     in.skip();
     const bool commas = shape.form == CSSForm::rgb || shape.form == CSSForm::hsl;
@@ -1316,13 +1336,14 @@ bool arguments(Parser& in, const Shape& shape, CSSColor& out) noexcept
     } else {
         for (int k = 1; k < 3; ++k) {
             in.skip();
-            if (!in.component(v[k], true) || !accepts(shape.hue == k ? hue : plain, v[k]))
+            if (!in.component(v[k], true, rgb || shape.hue == k) ||
+                !accepts(shape.hue == k ? hue : plain, v[k]))
                 return false;
         }
         in.skip();
         if (in.take('/')) {
             in.skip();
-            if (!in.component(v[3], true) || !accepts(plain, v[3]))
+            if (!in.component(v[3], true, false) || !accepts(plain, v[3]))
                 return false;
             in.skip();
         }
