@@ -4,7 +4,7 @@
 # licence in an SPDX line among its first two lines.
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
     ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.inc ${SOURCE_DIR}/*.cmake ${SOURCE_DIR}/*.in
-    ${SOURCE_DIR}/*.py ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/.ci/*)
+    ${SOURCE_DIR}/*.py ${SOURCE_DIR}/*.js ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/.ci/*)
 list(FILTER files EXCLUDE REGEX "^(build|\\.git)/")
 set(missing)
 foreach(file IN LISTS files)
