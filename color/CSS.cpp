@@ -890,13 +890,17 @@ public:
         return true;
     }
 
-    // Reads a hash's name, the hex digits of "#rrggbb".
+    // Reads a hash's name, the hex digits of "#rrggbb", its escapes
+    // resolved as a name's.
     std::string_view hashName() noexcept
     {
         const char* first = p;
         while (p != end && inName(*p))
             ++p;
-        return {first, static_cast<std::size_t>(p - first)};
+        std::string_view out(first, static_cast<std::size_t>(p - first));
+        if (escapeAt(p))
+            escapedName(first, out);
+        return out;
     }
 
     // Reads a number, percentage or angle literal where one is next; a

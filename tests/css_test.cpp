@@ -249,6 +249,7 @@ const Valid mathCases[] = {
     {"r\\67 b(1 2 3 / n\\6fne)", "rgba(1, 2, 3, 0)", nullptr},
     {"\\72 gb(c\\61lc(5) 0 0)", "rgb(5, 0, 0)", nullptr},
     {"re\\64", "red", "rgb(255, 0, 0)"},
+    {"#\\66 00", "rgb(255, 0, 0)", nullptr},
     // Beyond the float range, NaN, and the infinities: kept where nothing
     // clamps them, as Chromium keeps them.
     {"lab(50 calc(1e39) calc(-infinity))", "lab(50 calc(3.40282e+38) calc(-infinity))",
