@@ -1716,7 +1716,7 @@ void legacyChannels(const CSSColor& c, double (&rgb)[3]) noexcept
 // Whether the form and space are ones the enumerations name.
 bool isNamed(const CSSColor& c) noexcept
 {
-    return static_cast<unsigned>(c.form) <= static_cast<unsigned>(CSSForm::color) &&
+    return static_cast<unsigned>(c.form) <= static_cast<unsigned>(CSSForm::lightDark) &&
            static_cast<unsigned>(c.space) <= static_cast<unsigned>(CSSSpace::displayP3Linear);
 }
 
@@ -1878,7 +1878,7 @@ bool rgbcolor::operator==(const CSSColor& a, const CSSColor& b) noexcept
         if (a.none[k] != b.none[k] || a.math[k] != b.math[k] ||
             !(a.given[k] == b.given[k] || (std::isnan(a.given[k]) && std::isnan(b.given[k]))))
             return false;
-    return a.form == b.form && a.space == b.space && a.keyword == b.keyword &&
+    return a.form == b.form && a.space == b.space && a.keyword == b.keyword && a.expression == b.expression &&
            a.components[0] == b.components[0] && a.components[1] == b.components[1] &&
            a.components[2] == b.components[2] && a.alpha == b.alpha;
 }
@@ -1890,44 +1890,93 @@ bool rgbcolor::operator!=(const CSSColor& a, const CSSColor& b) noexcept
 
 namespace {
 
+std::string textOf(const CSSColor& color, bool specified);
+
+bool colourAt(Parser& in, CSSColor& c, int depth) noexcept;
+
+// light-dark()'s two colours after its '(', through its ')'.
+bool lightDarkAt(Parser& in, CSSColor& light, CSSColor& dark, int depth) noexcept
+{
+    if (depth >= depthLimit)
+        return false;
+    in.skip();
+    if (!colourAt(in, light, depth + 1))
+        return false;
+    in.skip();
+    if (!in.take(','))
+        return false;
+    in.skip();
+    if (!colourAt(in, dark, depth + 1))
+        return false;
+    in.skip();
+    return in.close();
+}
+
+// The colour at the parser, of `depth` colours around it.
+bool colourAt(Parser& in, CSSColor& c, int depth) noexcept
+{
+    std::string_view word;
+    if (in.take('#'))
+        return hex(in.hashName(), c);
+    if (!in.name(word))
+        return false;
+    if (!in.take('('))
+        return keyword(word, c);
+    if (is(word, "light-dark")) {
+        CSSColor light;
+        CSSColor dark;
+        if (!lightDarkAt(in, light, dark, depth))
+            return false;
+        c.form = CSSForm::lightDark;
+        // The specified values of both, which resolve() reads again: a
+        // bounded nesting, so that the text stays linear in the input's.
+        try {
+            c.expression = "light-dark(" + textOf(light, true) + ", " + textOf(dark, true) + ")";
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+    Shape shape{};
+    if (!shapeOf(word, shape))
+        return false;
+    if (shape.form == CSSForm::color) {
+        in.skip();
+        std::string_view space;
+        if (!in.name(space))
+            return false;
+        const auto* name = std::find_if(std::begin(spaceNames), std::end(spaceNames),
+                                        [space](std::string_view n) { return is(space, n); });
+        if (name == std::end(spaceNames) && !is(space, "xyz"))
+            return false;
+        c.space = name == std::end(spaceNames) ? CSSSpace::xyzD65
+                                               : static_cast<CSSSpace>(name - std::begin(spaceNames));
+    }
+    return arguments(in, shape, c);
+}
+
 // The colour that the whole of `in` is, read from its start.
 std::optional<CSSColor> colourOf(Parser& in) noexcept
 {
     in.skip();
     CSSColor c;
-    std::string_view word;
-    if (in.take('#')) {
-        if (!hex(in.hashName(), c))
-            return std::nullopt;
-    } else if (in.name(word)) {
-        Shape shape{};
-        if (in.take('(')) {
-            if (!shapeOf(word, shape))
-                return std::nullopt;
-            if (shape.form == CSSForm::color) {
-                in.skip();
-                std::string_view space;
-                if (!in.name(space))
-                    return std::nullopt;
-                const auto* name = std::find_if(std::begin(spaceNames), std::end(spaceNames),
-                                                [space](std::string_view n) { return is(space, n); });
-                if (name == std::end(spaceNames) && !is(space, "xyz"))
-                    return std::nullopt;
-                c.space = name == std::end(spaceNames) ? CSSSpace::xyzD65
-                                                       : static_cast<CSSSpace>(name - std::begin(spaceNames));
-            }
-            if (!arguments(in, shape, c))
-                return std::nullopt;
-        } else if (!keyword(word, c)) {
-            return std::nullopt;
-        }
-    } else {
+    if (!colourAt(in, c, 0))
         return std::nullopt;
-    }
     in.skip();
     if (!in.atEnd())
         return std::nullopt;
     return c;
+}
+
+// light-dark()'s two colours, read again from its expression.
+void branchesOf(const CSSColor& c, CSSColor& light, CSSColor& dark) noexcept
+{
+    Parser in(c.expression.data(), c.expression.data() + c.expression.size());
+    std::string_view word;
+    if (!(in.name(word) && in.take('(') && lightDarkAt(in, light, dark, 0))) {
+        light = CSSColor();
+        dark = CSSColor();
+    }
 }
 
 } // namespace
@@ -1941,7 +1990,7 @@ std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text) noexcept
 std::optional<CSSColor> rgbcolor::parseCSSColor(std::string_view text, std::size_t& stop) noexcept
 {
     Parser in(text.data(), text.data() + text.size());
-    const std::optional<CSSColor> c = colourOf(in);
+    std::optional<CSSColor> c = colourOf(in);
     stop = c ? text.size() : in.offsetFrom(text.data());
     return c;
 }
@@ -1953,6 +2002,14 @@ std::string textOf(const CSSColor& color, bool specified)
 {
     if (!isNamed(color))
         return std::string();
+    if (color.form == CSSForm::lightDark) {
+        if (specified)
+            return color.expression;
+        CSSColor light;
+        CSSColor dark;
+        branchesOf(color, light, dark);
+        return textOf(light, false);
+    }
     if (isKeyword(color.form) &&
         (specified || color.form == CSSForm::currentColor || color.form == CSSForm::system))
         return std::string(color.keyword);
@@ -1975,6 +2032,28 @@ std::string rgbcolor::toCSS(const CSSColor& color)
 std::string rgbcolor::toComputedCSS(const CSSColor& color)
 {
     return textOf(color, false);
+}
+
+std::string rgbcolor::toComputedCSS(const CSSColor& color, const CSSContext& context)
+{
+    return textOf(resolve(color, context), false);
+}
+
+CSSColor rgbcolor::resolve(const CSSColor& color, const CSSContext& context)
+{
+    if (color.form == CSSForm::currentColor) {
+        // The element's own colour, in this scheme, which has no current
+        // colour but black.
+        CSSContext own;
+        own.scheme = context.scheme;
+        return resolve(context.currentColor, own);
+    }
+    if (color.form != CSSForm::lightDark)
+        return color;
+    CSSColor light;
+    CSSColor dark;
+    branchesOf(color, light, dark);
+    return resolve(context.scheme == CSSScheme::light ? light : dark, context);
 }
 
 CSSColor rgbcolor::cssColor(const RGBColor& linear, CSSForm form, CSSSpace space) noexcept
@@ -2050,6 +2129,12 @@ RGBColor rgbcolor::toLinear(const CSSColor& color, Primaries to) noexcept
 {
     if (!isNamed(color))
         return RGBColor(notANumber, notANumber, notANumber);
+    if (color.form == CSSForm::lightDark) {
+        CSSColor light;
+        CSSColor dark;
+        branchesOf(color, light, dark);
+        return toLinear(light, to);
+    }
     CSSColor c = color;
     for (int k = 0; k < 3; ++k)
         if (c.none[k])
@@ -2088,8 +2173,32 @@ RGBColor rgbcolor::toLinear(const CSSColor& color, Primaries to) noexcept
     return from == to ? linear : convert(linear, from, to);
 }
 
+RGBColor rgbcolor::toLinear(const CSSColor& color, Primaries to, const CSSContext& context) noexcept
+{
+    try {
+        return toLinear(resolve(color, context), to);
+    } catch (...) {
+        return RGBColor(notANumber, notANumber, notANumber);
+    }
+}
+
+RGBColor rgbcolor::toDisplay(const CSSColor& color, Primaries to, const CSSContext& context) noexcept
+{
+    try {
+        return toDisplay(resolve(color, context), to);
+    } catch (...) {
+        return RGBColor(notANumber, notANumber, notANumber);
+    }
+}
+
 RGBColor rgbcolor::toDisplay(const CSSColor& color, Primaries to) noexcept
 {
+    if (color.form == CSSForm::lightDark) {
+        CSSColor light;
+        CSSColor dark;
+        branchesOf(color, light, dark);
+        return toDisplay(light, to);
+    }
     CSSColor c = color;
     RGBColor linear = toLinear(c, to);
     const bool perceptual = c.form == CSSForm::lab || c.form == CSSForm::lch || c.form == CSSForm::oklab ||

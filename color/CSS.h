@@ -21,8 +21,9 @@ namespace rgbcolor {
 /// The form a CSS colour is given in: a named colour ("rebeccapurple"),
 /// "transparent", "currentcolor", a system colour keyword ("canvastext"),
 /// hex ("#0f08"), or one of the functions rgb() (and rgba()), hsl() (and
-/// hsla()), hwb(), lab(), lch(), oklab(), oklch() and color(). A hex
-/// colour serialises as rgb(), as browsers do; toHex() in
+/// hsla()), hwb(), lab(), lch(), oklab(), oklch() and color(), or
+/// light-dark(), which chooses one of two colours by the colour scheme. A
+/// hex colour serialises as rgb(), as browsers do; toHex() in
 /// <rgbcolor/charconv.h> writes "#rrggbb".
 enum class CSSForm {
     named,
@@ -37,7 +38,8 @@ enum class CSSForm {
     lch,
     oklab,
     oklch,
-    color
+    color,
+    lightDark
 };
 
 /// The space of a color() function: srgb, srgb-linear, display-p3, a98-rgb,
@@ -92,11 +94,28 @@ struct CSSColor {
     /// NaN and the infinities as they are, and any other value beyond the
     /// float range as the largest float of its sign. 0 for a literal.
     double given[4] = {0.0, 0.0, 0.0, 0.0};
+    /// For a colour made of others (lightDark), its specified value as
+    /// Chromium serialises it, "light-dark(red, rgb(0, 0, 255))", which
+    /// resolve() reads its colours from; its components are 0. Empty for
+    /// every other form.
+    std::string expression;
+};
+
+/// The colour scheme that light-dark() chooses by.
+enum class CSSScheme { light, dark };
+
+/// What a document gives the colours that depend on it.
+struct CSSContext {
+    /// The colour that currentcolor stands for: the element's own color,
+    /// black by default, resolved in this context's scheme.
+    CSSColor currentColor;
+    /// The colour scheme.
+    CSSScheme scheme = CSSScheme::light;
 };
 
 /// Whether `a` and `b` have the same form, space, keyword, `none` marks,
-/// components, compared as floats, and math functions' values, a NaN equal
-/// to a NaN.
+/// components, compared as floats, math functions' values, a NaN equal to a
+/// NaN, and expression.
 bool operator==(const CSSColor& a, const CSSColor& b) noexcept;
 /// Whether `a` and `b` differ in anything operator== compares.
 bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
@@ -124,7 +143,8 @@ bool operator!=(const CSSColor& a, const CSSColor& b) noexcept;
 /// `given` keep what the function gave, for the specified value. The end of
 /// the text closes any function still open, as CSS Syntax has it: "rgb(1 2
 /// 3" is a colour. Anything else is not a colour: lengths, var(), relative
-/// colours, color-mix(), light-dark(), deeper nesting.
+/// colours, color-mix(), deeper nesting. light-dark(a, b) of two colours
+/// is a colour, nested as deep as math functions.
 /// Each component is the float nearest to its value (a number given alone is
 /// read as std::from_chars reads a float, however many digits it has), but
 /// an rgb() channel given as a number or percentage whose float is a half
@@ -138,7 +158,8 @@ std::optional<CSSColor> parseCSSColor(std::string_view text) noexcept;
 /// message that points there.
 std::optional<CSSColor> parseCSSColor(std::string_view text, std::size_t& stop) noexcept;
 
-/// The specified value as Chromium serialises it. A keyword stays itself;
+/// The specified value as Chromium serialises it. A keyword stays itself,
+/// and light-dark() its expression;
 /// hex, rgb(), hsl() and hwb() become "rgb(r, g, b)", or "rgba(r, g, b, a)"
 /// where alpha is not 1, with channels in [0, 255] rounded to integers, half
 /// up (hsl() and hwb() from their exact values), and `none` as 0, alpha's 8
@@ -156,12 +177,21 @@ std::optional<CSSColor> parseCSSColor(std::string_view text, std::size_t& stop) 
 /// infinities. A form or space that the enumerations do not name gives "".
 std::string toCSS(const CSSColor& color);
 /// The computed value: as toCSS(), but a named colour and transparent
-/// become rgb() and rgba() too, and math functions' values are resolved and
+/// become rgb() and rgba() too, light-dark() its light colour's, and math functions' values are resolved and
 /// clamped, but for the infinities that nothing clamps, which stay
 /// "calc(infinity)" and "calc(-infinity)", as Chromium keeps them.
 /// currentcolor and system colours stay keywords, which only a document
 /// resolves.
 std::string toComputedCSS(const CSSColor& color);
+/// The computed value in `context`: of resolve(color, context), so that
+/// currentcolor and light-dark() are resolved too, as a document resolves
+/// them. System colours stay keywords.
+std::string toComputedCSS(const CSSColor& color, const CSSContext& context);
+
+/// The colour that `color` stands for in `context`: light-dark()'s colour
+/// for the context's scheme, resolved in turn, and currentcolor the
+/// context's current colour; every other colour as it is.
+CSSColor resolve(const CSSColor& color, const CSSContext& context);
 
 /// The linear colour `linear` (Rec. 709 primaries) in `form`, by the
 /// library's own conversions: rgb and hex the sRGB encoding times 255 (hex
@@ -179,8 +209,10 @@ CSSColor cssColor(const RGBColor& linear, CSSForm form, CSSSpace space = CSSSpac
 /// `to`'s gamut, for the others, each decoded with its space's curve (sRGB,
 /// Adobe RGB, ProPhoto, and BT.1886's 2.4 for rec2020). currentcolor, the
 /// system colours, and a form or space the enumerations do not name give
-/// NaNs.
+/// NaNs; light-dark() gives its light colour's.
 RGBColor toLinear(const CSSColor& color, Primaries to = Primaries::rec709) noexcept;
+/// toLinear() of resolve(color, context).
+RGBColor toLinear(const CSSColor& color, Primaries to, const CSSContext& context) noexcept;
 /// toLinear() brought into `to`'s gamut as CSS Color 4 maps a colour for a
 /// screen (toGamut()), so that color(display-p3 1 0 0) shows on an sRGB
 /// screen as a browser shows it. The mapping starts from the colour's own
@@ -191,6 +223,8 @@ RGBColor toLinear(const CSSColor& color, Primaries to = Primaries::rec709) noexc
 /// linear light would overflow the float range, the components are halved
 /// until it does not, before the mapping.
 RGBColor toDisplay(const CSSColor& color, Primaries to = Primaries::rec709) noexcept;
+/// toDisplay() of resolve(color, context).
+RGBColor toDisplay(const CSSColor& color, Primaries to, const CSSContext& context) noexcept;
 
 } // namespace rgbcolor
 

@@ -292,8 +292,9 @@ PYBIND11_MODULE(_rgbcolor, m)
         py::arg("MixSpace") = py::make_tuple("srgb", "srgbLinear", "oklab", "oklch", "lab", "lch", "hsl",
                                              "hwb", "xyzD65", "xyzD50"),
         py::arg("HueInterpolation") = py::make_tuple("shorter", "longer", "increasing", "decreasing"),
-        py::arg("CSSForm") = py::make_tuple("named", "transparent", "currentColor", "system", "hex", "rgb",
-                                            "hsl", "hwb", "lab", "lch", "oklab", "oklch", "color"),
+        py::arg("CSSForm") =
+            py::make_tuple("named", "transparent", "currentColor", "system", "hex", "rgb", "hsl", "hwb",
+                           "lab", "lch", "oklab", "oklch", "color", "lightDark"),
         py::arg("CSSSpace") = py::make_tuple("srgb", "srgbLinear", "displayP3", "a98", "proPhoto", "rec2020",
                                              "xyzD50", "xyzD65", "displayP3Linear"));
 
@@ -490,6 +491,9 @@ PYBIND11_MODULE(_rgbcolor, m)
                                [](const rgbcolor::CSSColor& c) {
                                    return py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]);
                                })
+        .def_readonly("expression", &rgbcolor::CSSColor::expression,
+                      "For light-dark(), its specified value, which to_css() gives and from which\n"
+                      "its colours are read again; empty for every other form.")
         .def_property_readonly(
             "given",
             [](const rgbcolor::CSSColor& c) {
@@ -524,7 +528,7 @@ PYBIND11_MODULE(_rgbcolor, m)
                     py::make_tuple(c.none[0], c.none[1], c.none[2], c.none[3]),
                     py::make_tuple(static_cast<int>(c.math[0]), static_cast<int>(c.math[1]),
                                    static_cast<int>(c.math[2]), static_cast<int>(c.math[3])),
-                    py::make_tuple(c.given[0], c.given[1], c.given[2], c.given[3]));
+                    py::make_tuple(c.given[0], c.given[1], c.given[2], c.given[3]), c.expression);
             },
             [](const py::tuple& t) {
                 rgbcolor::CSSColor c;
@@ -555,6 +559,7 @@ PYBIND11_MODULE(_rgbcolor, m)
                     c.math[i] = static_cast<rgbcolor::CSSMath>(kind);
                     c.given[i] = given[i].cast<double>();
                 }
+                c.expression = t[8].cast<std::string>();
                 return c;
             }))
         .def("__repr__",

@@ -2,9 +2,10 @@
 // Prints, for each line of the files it is given, what the CSS parser makes
 // of it, in the lines the Chromium check compares with the browser's:
 // text, whether it is a colour, its specified value and its computed value,
-// apart by tabs. The computed value of a colour that only a document
-// resolves (currentcolor, a system colour) is "-", which the check leaves
-// out.
+// apart by tabs. The computed value is the one in the context of the
+// check's page, whose element's colour is black in the light scheme; that of
+// a system colour, which the library leaves to a document, is "-", which the
+// check leaves out.
 #include <rgbcolor/CSS.h>
 
 #include <fstream>
@@ -28,9 +29,11 @@ int main(int argc, char** argv)
             const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(line);
             std::cout << line << '\t' << (c ? "true" : "false") << '\t';
             if (c) {
-                const bool document =
-                    c->form == rgbcolor::CSSForm::currentColor || c->form == rgbcolor::CSSForm::system;
-                std::cout << rgbcolor::toCSS(*c) << '\t' << (document ? "-" : rgbcolor::toComputedCSS(*c));
+                const rgbcolor::CSSContext page;
+                const rgbcolor::CSSColor resolved = rgbcolor::resolve(*c, page);
+                std::cout << rgbcolor::toCSS(*c) << '\t'
+                          << (resolved.form == rgbcolor::CSSForm::system ? "-"
+                                                                         : rgbcolor::toComputedCSS(resolved));
             } else {
                 std::cout << '\t';
             }

@@ -266,6 +266,18 @@ const Valid mathCases[] = {
     {"-webkit-link", "-webkit-link", nullptr},
 };
 
+const Valid lightDarkCases[] = {
+    // The specified value keeps both colours' own; the computed one is the
+    // light colour's, a keyword kept where only a document resolves it.
+    {"light-dark(red, blue)", "light-dark(red, blue)", "rgb(255, 0, 0)"},
+    {"LIGHT-DARK( #f00 , rgb(0 0 255 / 50%)", "light-dark(rgb(255, 0, 0), rgba(0, 0, 255, 0.5))",
+     "rgb(255, 0, 0)"},
+    {"light-dark(lab(50 calc(10) 0), oklch(0.5 0.1 10))", "light-dark(lab(50 calc(10) 0), oklch(0.5 0.1 10))",
+     "lab(50 10 0)"},
+    {"light-dark(light-dark(navy, red), blue)", "light-dark(light-dark(navy, red), blue)", "rgb(0, 0, 128)"},
+    {"light-dark(currentcolor, red)", "light-dark(currentcolor, red)", "currentcolor"},
+};
+
 struct Group {
     const char* name;
     const Valid* cases;
@@ -286,7 +298,8 @@ const Group groups[] = {group("keywords", keywordCases),
                         group("lab and lch", labCases),
                         group("oklab and oklch", oklabCases),
                         group("color()", colorCases),
-                        group("math", mathCases)};
+                        group("math", mathCases),
+                        group("light-dark()", lightDarkCases)};
 
 bool keepsForm(CSSForm f)
 {
@@ -652,7 +665,12 @@ TEST(CSSParse, InvalidTextIsNotAColour)
         "rgb(var(--x) 0 0)",
         "color-mix(in srgb, red, blue)",
         "rgb(from red r g b)",
-        "light-dark(red, blue)",
+        "light-dark(red)",
+        "light-dark(red, blue, green)",
+        "light-dark(red blue)",
+        "light-dark(1, 2)",
+        "light-dark(red, none)",
+        "rgb(light-dark(1, 2) 0 0)",
         // Bytes that no colour has: controls, NUL, invalid UTF-8, an
         // unterminated comment's start.
         "red\x01",
@@ -756,6 +774,60 @@ TEST(CSSParse, NestingHasALimitAndDepthDoesNotCrash)
     std::string brackets = "rgb(calc(";
     brackets.append(100000, '(');
     EXPECT_FALSE(parse(brackets + "1 0 0)").has_value());
+}
+
+TEST(CSSContext, ADocumentResolvesLightDarkAndCurrentColor)
+{
+    rgbcolor::CSSContext dark;
+    dark.scheme = rgbcolor::CSSScheme::dark;
+    dark.currentColor = parse("rebeccapurple").value();
+    const rgbcolor::CSSContext page;
+    const struct {
+        const char* css;
+        const rgbcolor::CSSContext& context;
+        const char* computed;
+    } cases[] = {
+        {"light-dark(red, blue)", dark, "rgb(0, 0, 255)"},
+        {"light-dark(red, light-dark(blue, green))", dark, "rgb(0, 128, 0)"},
+        {"light-dark(currentcolor, red)", page, "rgb(0, 0, 0)"},
+        {"light-dark(red, currentcolor)", dark, "rgb(102, 51, 153)"},
+        {"currentcolor", dark, "rgb(102, 51, 153)"},
+        {"lab(50 0 0)", dark, "lab(50 0 0)"},
+        {"canvastext", dark, "canvastext"},
+    };
+    for (const auto& c : cases) {
+        const CSSColor colour = parse(c.css).value();
+        EXPECT_EQ(rgbcolor::toComputedCSS(colour, c.context), c.computed) << c.css;
+        if (colour.form == CSSForm::system)
+            continue; // no light but a document's
+        EXPECT_EQ(rgbcolor::toLinear(colour, Primaries::rec709, c.context),
+                  rgbcolor::toLinear(parse(c.computed).value(), Primaries::rec709))
+            << c.css;
+    }
+    // The current colour is resolved in the context's scheme.
+    rgbcolor::CSSContext nested = dark;
+    nested.currentColor = parse("light-dark(white, currentcolor)").value();
+    EXPECT_EQ(rgbcolor::toComputedCSS(parse("currentcolor").value(), nested), "rgb(0, 0, 0)");
+    // Without a context, light-dark() is its light colour.
+    const CSSColor lightDark = parse("light-dark(color(display-p3 1 0 0), blue)").value();
+    EXPECT_EQ(lightDark.form, CSSForm::lightDark);
+    EXPECT_EQ(rgbcolor::toLinear(lightDark), rgbcolor::toLinear(parse("color(display-p3 1 0 0)").value()));
+    EXPECT_EQ(rgbcolor::toDisplay(lightDark), rgbcolor::toDisplay(parse("color(display-p3 1 0 0)").value()));
+    EXPECT_EQ(rgbcolor::toDisplay(lightDark, Primaries::rec709, dark),
+              rgbcolor::toLinear(parse("blue").value()));
+    // Nested as deep as math functions, and no deeper.
+    const auto nestedLightDark = [](std::size_t depth) {
+        std::string s;
+        for (std::size_t i = 0; i < depth; ++i)
+            s += "light-dark(";
+        s += "red";
+        for (std::size_t i = 0; i < depth; ++i)
+            s += ", blue)";
+        return s;
+    };
+    EXPECT_EQ(rgbcolor::toComputedCSS(parse(nestedLightDark(100)).value()), "rgb(255, 0, 0)");
+    EXPECT_FALSE(parse(nestedLightDark(101)).has_value());
+    EXPECT_FALSE(parse(nestedLightDark(100000)).has_value());
 }
 
 namespace {

@@ -66,6 +66,7 @@ class CSSForm(enum.IntEnum):
     oklab = 10
     oklch = 11
     color = 12
+    lightDark = 13
 
 class CSSSpace(enum.IntEnum):
     srgb = 0
@@ -101,6 +102,8 @@ class CSSColor:
     def alpha(self) -> float: ...
     @property
     def none(self) -> Tuple[bool, bool, bool, bool]: ...
+    @property
+    def expression(self) -> str: ...
     @property
     def given(self) -> Tuple[Optional[float], Optional[float], Optional[float], Optional[float]]: ...
     def to_css(self) -> str: ...

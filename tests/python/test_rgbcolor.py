@@ -150,6 +150,9 @@ def test_css_text():
     kept = rc.parse_css("lch(calc(120) 30 atan2(1, 1))")
     assert kept.given == (120.0, None, 45.0, None) and kept.components == (100.0, 30.0, 45.0)
     assert kept.to_css() == "lch(calc(120) 30 calc(45deg))" and kept.to_computed_css() == "lch(100 30 45)"
+    chosen = rc.parse_css("light-dark(#f00, blue)")
+    assert chosen.form == rc.CSSForm.lightDark and chosen.expression == "light-dark(rgb(255, 0, 0), blue)"
+    assert chosen.to_computed_css() == "rgb(255, 0, 0)" and chosen.to_linear().r == 1.0
     shown = rc.parse_css("color(display-p3 1 0 0)").to_display("rec709")
     assert rc.css_color(shown, "oklch").to_css() == "oklch(0.630225 0.255362 28.9336)"
     with pytest.raises(ValueError, match=r"not a CSS colour: 'rgb\(1, 2 3\)' stops at offset 9: '3\)'"):
@@ -182,7 +185,7 @@ def test_stubs_name_what_the_package_has():
 
 def test_css_colours_pickle():
     for text in ["RebeccaPurple", "canvastext", "currentcolor", "lab(50 none 20 / 0.25)", "color(display-p3 1 0 0)",
-                 "lab(calc(120) calc(infinity) 0 / calc(NaN))"]:
+                 "lab(calc(120) calc(infinity) 0 / calc(NaN))", "light-dark(currentcolor, lab(50 0 0))"]:
         c = rc.parse_css(text)
         back = pickle.loads(pickle.dumps(c))
         assert back == c and back.to_css() == c.to_css() and back.keyword == c.keyword
