@@ -60,11 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(third.has_value() && write(*third) == again, "a serialisation did not settle", input);
         }
     }
-    const rgbcolor::RGBColor shown = rgbcolor::toDisplay(*c, rgbcolor::Primaries::rec709);
-    const bool inside = shown.r >= 0.0f && shown.r <= 1.0f && shown.g >= 0.0f && shown.g <= 1.0f &&
-                        shown.b >= 0.0f && shown.b <= 1.0f;
-    const bool unresolved =
-        c->form == rgbcolor::CSSForm::currentColor || c->form == rgbcolor::CSSForm::system;
-    require(inside != unresolved, "a colour for the screen was outside its gamut", input);
+    const auto inside = [](const rgbcolor::RGBColor& shown) {
+        return shown.r >= 0.0f && shown.r <= 1.0f && shown.g >= 0.0f && shown.g <= 1.0f && shown.b >= 0.0f &&
+               shown.b <= 1.0f;
+    };
+    // Without a context, a colour that only a document resolves (a
+    // keyword in the computed value: currentcolor, a system colour, or a
+    // light-dark() of one) has no light; with one, only a system colour.
+    const bool unresolved = rgbcolor::toComputedCSS(*c).find('(') == std::string::npos;
+    require(inside(rgbcolor::toDisplay(*c, rgbcolor::Primaries::rec709)) != unresolved,
+            "a colour for the screen was outside its gamut", input);
+    const rgbcolor::CSSContext page;
+    const bool system = rgbcolor::resolve(*c, page).form == rgbcolor::CSSForm::system;
+    require(inside(rgbcolor::toDisplay(*c, rgbcolor::Primaries::rec709, page)) != system,
+            "a colour for the screen in a document was outside its gamut", input);
     return 0;
 }
