@@ -1912,8 +1912,26 @@ bool lightDarkAt(Parser& in, CSSColor& light, CSSColor& dark, int depth) noexcep
     return in.close();
 }
 
+// light-dark(), after its '(', into `c`.
+RGBCOLOR_COLD bool lightDark(Parser& in, CSSColor& c, int depth) noexcept
+{
+    CSSColor light;
+    CSSColor dark;
+    if (!lightDarkAt(in, light, dark, depth))
+        return false;
+    c.form = CSSForm::lightDark;
+    // The specified values of both, which resolve() reads again: a bounded
+    // nesting, so that the text stays linear in the input's.
+    try {
+        c.expression = "light-dark(" + textOf(light, true) + ", " + textOf(dark, true) + ")";
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 // The colour at the parser, of `depth` colours around it.
-bool colourAt(Parser& in, CSSColor& c, int depth) noexcept
+inline bool colourAt(Parser& in, CSSColor& c, int depth) noexcept
 {
     std::string_view word;
     if (in.take('#'))
@@ -1922,21 +1940,8 @@ bool colourAt(Parser& in, CSSColor& c, int depth) noexcept
         return false;
     if (!in.take('('))
         return keyword(word, c);
-    if (is(word, "light-dark")) {
-        CSSColor light;
-        CSSColor dark;
-        if (!lightDarkAt(in, light, dark, depth))
-            return false;
-        c.form = CSSForm::lightDark;
-        // The specified values of both, which resolve() reads again: a
-        // bounded nesting, so that the text stays linear in the input's.
-        try {
-            c.expression = "light-dark(" + textOf(light, true) + ", " + textOf(dark, true) + ")";
-        } catch (...) {
-            return false;
-        }
-        return true;
-    }
+    if (is(word, "light-dark"))
+        return lightDark(in, c, depth);
     Shape shape{};
     if (!shapeOf(word, shape))
         return false;
