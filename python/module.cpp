@@ -254,6 +254,21 @@ private:
 } // namespace detail
 } // namespace pybind11
 
+namespace {
+
+// The document of a current colour and a scheme (0 light, 1 dark).
+rgbcolor::CSSContext contextOf(const rgbcolor::CSSColor& current, int scheme)
+{
+    if (scheme != 0 && scheme != 1)
+        throw py::value_error("not a CSS colour scheme: " + std::to_string(scheme));
+    rgbcolor::CSSContext context;
+    context.currentColor = current;
+    context.scheme = scheme == 0 ? rgbcolor::CSSScheme::light : rgbcolor::CSSScheme::dark;
+    return context;
+}
+
+} // namespace
+
 PYBIND11_MODULE(_rgbcolor, m)
 {
     m.doc() = "The rgbcolor library's functions on C-contiguous buffers; use the rgbcolor package.";
@@ -296,7 +311,8 @@ PYBIND11_MODULE(_rgbcolor, m)
             py::make_tuple("named", "transparent", "currentColor", "system", "hex", "rgb", "hsl", "hwb",
                            "lab", "lch", "oklab", "oklch", "color", "lightDark"),
         py::arg("CSSSpace") = py::make_tuple("srgb", "srgbLinear", "displayP3", "a98", "proPhoto", "rec2020",
-                                             "xyzD50", "xyzD65", "displayP3Linear"));
+                                             "xyzD50", "xyzD65", "displayP3Linear"),
+        py::arg("CSSScheme") = py::make_tuple("light", "dark"));
 
     m.def("encode",
           [](const Array<float>& in, Array<float>& out, int t) { floats(in, out, curveOf(t).encode); });
@@ -512,9 +528,19 @@ PYBIND11_MODULE(_rgbcolor, m)
         .def(
             "to_css", [](const rgbcolor::CSSColor& c) { return rgbcolor::toCSS(c); },
             "The specified value as browsers serialise it.")
-        .def(
-            "to_computed_css", [](const rgbcolor::CSSColor& c) { return rgbcolor::toComputedCSS(c); },
-            "The computed value as browsers serialise it.")
+        .def("_to_computed_css", [](const rgbcolor::CSSColor& c) { return rgbcolor::toComputedCSS(c); })
+        .def("_to_computed_css_in",
+             [](const rgbcolor::CSSColor& c, const rgbcolor::CSSColor& current, int scheme) {
+                 return rgbcolor::toComputedCSS(c, contextOf(current, scheme));
+             })
+        .def("_to_linear_in",
+             [](const rgbcolor::CSSColor& c, int p, const rgbcolor::CSSColor& current, int scheme) {
+                 return rgbcolor::toLinear(c, primaries(p), contextOf(current, scheme));
+             })
+        .def("_to_display_in",
+             [](const rgbcolor::CSSColor& c, int p, const rgbcolor::CSSColor& current, int scheme) {
+                 return rgbcolor::toDisplay(c, primaries(p), contextOf(current, scheme));
+             })
         .def("_to_linear",
              [](const rgbcolor::CSSColor& c, int p) { return rgbcolor::toLinear(c, primaries(p)); })
         .def("_to_display",

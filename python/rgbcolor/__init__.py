@@ -23,7 +23,7 @@ CSSColor = _rgbcolor.CSSColor
 
 __all__ = [
     "RGBColor", "CSSColor", "Primaries", "Transfer", "Range", "White", "MixSpace", "HueInterpolation",
-    "CSSForm", "CSSSpace", "encode_srgb", "decode_srgb", "encode", "decode", "to_srgb8", "from_srgb8",
+    "CSSForm", "CSSSpace", "CSSScheme", "encode_srgb", "decode_srgb", "encode", "decode", "to_srgb8", "from_srgb8",
     "to_code", "from_code", "convert", "to_hdr10", "from_hdr10", "to_oklab", "from_oklab", "to_oklch",
     "from_oklch", "to_lab", "from_lab", "to_lch", "from_lch", "to_hsl", "from_hsl", "to_hsv", "from_hsv",
     "to_hwb", "from_hwb", "delta_e_76", "delta_e_ok", "delta_e_2000", "mix", "to_gamut", "parse_css",
@@ -39,6 +39,7 @@ MixSpace = _enum.IntEnum("MixSpace", list(_rgbcolor.enumerations["MixSpace"]), s
 HueInterpolation = _enum.IntEnum("HueInterpolation", list(_rgbcolor.enumerations["HueInterpolation"]), start=0)
 CSSForm = _enum.IntEnum("CSSForm", list(_rgbcolor.enumerations["CSSForm"]), start=0)
 CSSSpace = _enum.IntEnum("CSSSpace", list(_rgbcolor.enumerations["CSSSpace"]), start=0)
+CSSScheme = _enum.IntEnum("CSSScheme", list(_rgbcolor.enumerations["CSSScheme"]), start=0)
 Primaries.__doc__ = "The linear RGB spaces and XYZ, as rgbcolor::Primaries."
 Transfer.__doc__ = "The transfer curves that codes follow, as rgbcolor::Transfer."
 Range.__doc__ = "Full range, or the narrow range of video."
@@ -47,13 +48,15 @@ MixSpace.__doc__ = "The spaces mix() interpolates in, as CSS's color-mix() names
 HueInterpolation.__doc__ = "How mix() goes round the hue circle in a polar space, as in CSS."
 CSSForm.__doc__ = "The form a CSS colour is given in."
 CSSSpace.__doc__ = "The space of a CSS color() function."
-for _e in (Primaries, Transfer, Range, White, MixSpace, HueInterpolation, CSSForm, CSSSpace):
+CSSScheme.__doc__ = "The colour scheme that CSS's light-dark() chooses by."
+for _e in (Primaries, Transfer, Range, White, MixSpace, HueInterpolation, CSSForm, CSSSpace, CSSScheme):
     _e.__module__ = __name__
 
 
 # Each enumeration's names to their values.
 _VALUES = {kind: {k: int(v) for k, v in kind.__members__.items()}
-           for kind in (Primaries, Transfer, Range, White, MixSpace, HueInterpolation, CSSForm, CSSSpace)}
+           for kind in (Primaries, Transfer, Range, White, MixSpace, HueInterpolation, CSSForm, CSSSpace,
+                        CSSScheme)}
 
 
 def _choice(value, kind, name):
@@ -370,17 +373,53 @@ def css_color(linear, form, space="srgb"):
     return _rgbcolor.css_color(linear, _choice(form, CSSForm, "form"), _choice(space, CSSSpace, "space"))
 
 
-def _css_to_linear(self, primaries="rec709"):
-    """The colour's linear light in primaries, `none` as 0, alpha apart."""
-    return self._to_linear(_choice(primaries, Primaries, "primaries"))
+def _context(current_color, scheme):
+    """The current colour and scheme of a document, as the module takes them:
+    black and light where they are not given."""
+    if current_color is None:
+        current_color = "black"
+    if isinstance(current_color, str):
+        current_color = parse_css(current_color)
+    if not isinstance(current_color, CSSColor):
+        raise TypeError(f"current_color must be a CSSColor or its text, not {type(current_color).__name__}")
+    return current_color, _choice("light" if scheme is None else scheme, CSSScheme, "scheme")
 
 
-def _css_to_display(self, primaries="rec709"):
+def _in_document(current_color, scheme):
+    return current_color is not None or scheme is not None
+
+
+def _css_to_computed_css(self, current_color=None, scheme=None):
+    """The computed value as browsers serialise it. Given current_color (a
+    CSSColor or its text, black by default) or scheme ("light", the default,
+    or "dark"), the value in that document: currentcolor and light-dark()
+    resolved. Without either, currentcolor stays a keyword and light-dark() is
+    its light colour."""
+    if not _in_document(current_color, scheme):
+        return self._to_computed_css()
+    return self._to_computed_css_in(*_context(current_color, scheme))
+
+
+def _css_to_linear(self, primaries="rec709", current_color=None, scheme=None):
+    """The colour's linear light in primaries, `none` as 0, alpha apart; in a
+    document where current_color or scheme is given, as to_computed_css()."""
+    p = _choice(primaries, Primaries, "primaries")
+    if not _in_document(current_color, scheme):
+        return self._to_linear(p)
+    return self._to_linear_in(p, *_context(current_color, scheme))
+
+
+def _css_to_display(self, primaries="rec709", current_color=None, scheme=None):
     """The colour's linear light brought into the gamut of primaries, as
-    browsers map it to a screen."""
-    return self._to_display(_choice(primaries, Primaries, "primaries"))
+    browsers map it to a screen; in a document where current_color or scheme
+    is given, as to_computed_css()."""
+    p = _choice(primaries, Primaries, "primaries")
+    if not _in_document(current_color, scheme):
+        return self._to_display(p)
+    return self._to_display_in(p, *_context(current_color, scheme))
 
 
+CSSColor.to_computed_css = _css_to_computed_css
 CSSColor.to_linear = _css_to_linear
 CSSColor.to_display = _css_to_display
 CSSColor.form = property(lambda self: CSSForm(self._form), doc="The form the colour is given in.")

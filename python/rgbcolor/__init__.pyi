@@ -68,6 +68,10 @@ class CSSForm(enum.IntEnum):
     color = 12
     lightDark = 13
 
+class CSSScheme(enum.IntEnum):
+    light = 0
+    dark = 1
+
 class CSSSpace(enum.IntEnum):
     srgb = 0
     srgbLinear = 1
@@ -107,9 +111,12 @@ class CSSColor:
     @property
     def given(self) -> Tuple[Optional[float], Optional[float], Optional[float], Optional[float]]: ...
     def to_css(self) -> str: ...
-    def to_computed_css(self) -> str: ...
-    def to_linear(self, primaries: PrimariesLike = ...) -> RGBColor: ...
-    def to_display(self, primaries: PrimariesLike = ...) -> RGBColor: ...
+    def to_computed_css(self, current_color: Optional[Union[CSSColor, str]] = ...,
+                        scheme: Optional[Union[CSSScheme, str]] = ...) -> str: ...
+    def to_linear(self, primaries: PrimariesLike = ..., current_color: Optional[Union[CSSColor, str]] = ...,
+                  scheme: Optional[Union[CSSScheme, str]] = ...) -> RGBColor: ...
+    def to_display(self, primaries: PrimariesLike = ..., current_color: Optional[Union[CSSColor, str]] = ...,
+                   scheme: Optional[Union[CSSScheme, str]] = ...) -> RGBColor: ...
 
 PrimariesLike = Union[Primaries, str]
 TransferLike = Union[Transfer, str]

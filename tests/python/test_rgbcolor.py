@@ -153,6 +153,17 @@ def test_css_text():
     chosen = rc.parse_css("light-dark(#f00, blue)")
     assert chosen.form == rc.CSSForm.lightDark and chosen.expression == "light-dark(rgb(255, 0, 0), blue)"
     assert chosen.to_computed_css() == "rgb(255, 0, 0)" and chosen.to_linear().r == 1.0
+    # In a document: its scheme, and the colour that currentcolor stands for.
+    assert chosen.to_computed_css(scheme="dark") == "rgb(0, 0, 255)"
+    assert chosen.to_display(scheme=rc.CSSScheme.dark).b == 1.0
+    current = rc.parse_css("light-dark(currentcolor, red)")
+    assert current.to_computed_css() == "currentcolor"
+    assert current.to_computed_css(current_color="rebeccapurple") == "rgb(102, 51, 153)"
+    assert rc.parse_css("currentcolor").to_linear(current_color=rc.parse_css("#f00")).r == 1.0
+    with pytest.raises(ValueError, match="scheme"):
+        chosen.to_computed_css(scheme="dim")
+    with pytest.raises(TypeError, match="current_color"):
+        chosen.to_linear(current_color=3)
     shown = rc.parse_css("color(display-p3 1 0 0)").to_display("rec709")
     assert rc.css_color(shown, "oklch").to_css() == "oklch(0.630225 0.255362 28.9336)"
     with pytest.raises(ValueError, match=r"not a CSS colour: 'rgb\(1, 2 3\)' stops at offset 9: '3\)'"):
