@@ -200,7 +200,7 @@ CSSColor resolve(const CSSColor& color, const CSSContext& context);
 /// color() in `space`, encoded by that space's curve. The named form gives
 /// the named colour of exactly the toSRGB8 codes, the first in alphabetical
 /// order, and rgb where there is none; transparent gives transparent, and
-/// currentColor and system give rgb. Alpha is 1.
+/// currentColor, system and lightDark give rgb. Alpha is 1.
 CSSColor cssColor(const RGBColor& linear, CSSForm form, CSSSpace space = CSSSpace::srgb) noexcept;
 
 /// The colour in linear light of primaries `to`, `none` as 0 and alpha
