@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Prints, for each line of the files it is given, what the CSS parser makes
 // of it, in the lines the Chromium check compares with the browser's:
-// text, whether it is a colour, its specified value and its computed value,
-// apart by tabs. The computed value is the one in the context of the
-// check's page, whose element's colour is black in the light scheme; that of
-// a system colour, which the library leaves to a document, is "-", which the
-// check leaves out.
+// text, whether it is a colour, its specified value, its computed value and
+// its computed value in the dark scheme, apart by tabs. The computed values
+// are the ones in the context of the check's page, whose elements' colour is
+// black; that of a system colour, which the library leaves to a document, is
+// "-", which the check leaves out.
 #include <rgbcolor/CSS.h>
 
 #include <fstream>
@@ -29,13 +29,19 @@ int main(int argc, char** argv)
             const std::optional<rgbcolor::CSSColor> c = rgbcolor::parseCSSColor(line);
             std::cout << line << '\t' << (c ? "true" : "false") << '\t';
             if (c) {
-                const rgbcolor::CSSContext page;
-                const rgbcolor::CSSColor resolved = rgbcolor::resolve(*c, page);
-                std::cout << rgbcolor::toCSS(*c) << '\t'
-                          << (resolved.form == rgbcolor::CSSForm::system ? "-"
-                                                                         : rgbcolor::toComputedCSS(resolved));
+                std::cout << rgbcolor::toCSS(*c);
+                for (const rgbcolor::CSSScheme scheme :
+                     {rgbcolor::CSSScheme::light, rgbcolor::CSSScheme::dark}) {
+                    rgbcolor::CSSContext page;
+                    page.scheme = scheme;
+                    const rgbcolor::CSSColor resolved = rgbcolor::resolve(*c, page);
+                    std::cout << '\t'
+                              << (resolved.form == rgbcolor::CSSForm::system
+                                      ? "-"
+                                      : rgbcolor::toComputedCSS(resolved));
+                }
             } else {
-                std::cout << '\t';
+                std::cout << "\t\t";
             }
             std::cout << '\n';
         }

@@ -5,10 +5,11 @@
 // what the library makes of each (see css_corpus.cpp); headless Chromium,
 // driven by playwright-core, gives whether it is a colour (CSS.supports),
 // its specified value (element.style.color) and its computed value
-// (getComputedStyle). Each line that differs in any of the three is a
-// failure, unless the differences file lists it as it is: there, each line
-// is the text, the field ("accepted", "specified" or "computed"), the
-// library's value and Chromium's, apart by tabs. A listed difference that
+// (getComputedStyle), and its computed value in an element of the dark
+// colour scheme. Each line that differs in any of the four is a failure,
+// unless the differences file lists it as it is: there, each line is the
+// text, the field ("accepted", "specified", "computed" or "computed-dark"),
+// the library's value and Chromium's, apart by tabs. A listed difference that
 // no longer shows is a failure too, so that the list stays true.
 // A CSS-wide keyword (inherit, initial, …) and a text with var(), env() or
 // attr() are values that any declaration takes, not colours: for them the
@@ -35,17 +36,24 @@ async function chromiumRows() {
     });
     try {
         const page = await browser.newPage();
-        await page.setContent('<!doctype html><div id="d"></div>');
+        // The second element is in the dark scheme, its parent's colour
+        // black, so that currentcolor is black in both.
+        await page.setContent('<!doctype html><div id="d"></div>' +
+                              '<div style="color-scheme: dark; color: black"><div id="n"></div></div>');
         const rows = [];
         for (let i = 0; i < texts.length; i += 4096) {
             rows.push(...(await page.evaluate((batch) => {
                 const d = document.getElementById('d');
+                const n = document.getElementById('n');
                 return batch.map((t) => {
                     d.style.color = '';
                     d.style.color = t;
+                    n.style.color = '';
+                    n.style.color = t;
                     const specified = d.style.color;
                     const computed = specified ? getComputedStyle(d).color : '';
-                    return [t, String(CSS.supports('color', t)), specified, computed];
+                    const dark = specified ? getComputedStyle(n).color : '';
+                    return [t, String(CSS.supports('color', t)), specified, computed, dark];
                 });
             }, texts.slice(i, i + 4096))));
         }
@@ -87,7 +95,7 @@ function anyDeclarationTakes(text) {
         const [text, field] = line.split('\t');
         listed.set(text + '\t' + field, line);
     }
-    const fields = ['accepted', 'specified', 'computed'];
+    const fields = ['accepted', 'specified', 'computed', 'computed-dark'];
     const counts = new Map();
     const failures = [];
     const seen = new Set();
@@ -105,10 +113,10 @@ function anyDeclarationTakes(text) {
         }
         let differs = false;
         let unlisted = false;
-        for (let f = 0; f < 3; ++f) {
+        for (let f = 0; f < 4; ++f) {
             const a = ours[i][f + 1];
             const b = theirs[i][f + 1];
-            if (a === b || (f === 2 && a === '-'))
+            if (a === b || (f >= 2 && a === '-'))
                 continue;
             differs = true;
             const row = [texts[i], fields[f], a, b].join('\t');
